@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,6 +9,8 @@
 #include "platform/instance_lock.h"
 #include "platform/system.h"
 #include "settings/app_settings.h"
+#include "settings/config_file.h"
+#include "text/text_table.h"
 
 namespace tq::app {
 
@@ -20,6 +23,9 @@ void ShutdownProgram(int status) {
 }
 
 int RunProgram(int argc, char** argv) {
+  // A file-size limit then fails the write instead of killing the process
+  // half-way through a save.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Global state starts zeroed and the extension lists are built in, so
   // start-up begins with the lock. The name carries the version: two
   // versions may run side by side, two copies of one may not.
@@ -31,9 +37,18 @@ int RunProgram(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   if (std::optional<int> status = cli::RunCommandLine(args)) ShutdownProgram(*status);
 
+  // The desktop start-up: its settings are read here and written back at
+  // the end, as the window's exit does.
+  settings::g_settings.ConfigPath = settings::DefaultConfigPath();
+  settings::LoadSettings();
+  text::LoadTextTable();
+
   std::string name = platform::ExecutableName();
   std::fprintf(stderr, "%s: the desktop window is not available in this build; see \"%s --help\" for console use.\n",
                name.c_str(), name.c_str());
+
+  settings::ForgetRecentFoldersIfAsked();
+  settings::SaveSettings();
   ShutdownProgram(cli::kExitSuccess);
 }
 
