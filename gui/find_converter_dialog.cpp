@@ -1,0 +1,8 @@
+#include "gui/desktop.h"
+
+namespace tq::gui {
+
+// Placeholder: the window itself lands with its own change.
+void OpenFindConverter() {}
+
+}  // namespace tq::gui
