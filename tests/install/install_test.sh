@@ -51,9 +51,14 @@ done
 work=$root/work
 mkdir -p "$work" "$root/home" "$root/out"
 cp "$source/assets/sample.pcx" "$work/"
+# Only the sanitizers' settings of a sanitizer build pass through.
+passed=()
+for v in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+    [[ -n ${!v:-} ]] && passed+=("$v=${!v}")
+done
 run() {
     (cd "$work" && env -i PATH=/usr/bin:/bin HOME="$root/home" XDG_RUNTIME_DIR="$root/home" LC_ALL=C.UTF-8 \
-        ${LD_DEBUG:+LD_DEBUG=$LD_DEBUG} "$prefix/bin/tornquil" "$@")
+        "${passed[@]}" "$prefix/bin/tornquil" "$@")
 }
 run -h > "$root/help.txt" 2>&1 || fail "-h failed"
 grep -q "Usage: tornquil -i <filename> \[options\]" "$root/help.txt" || fail "help names no tornquil: $(head -3 "$root/help.txt")"
@@ -62,7 +67,8 @@ run -i "$work/sample.pcx" -o "$root/out" > "$root/plain.txt" 2>&1 || fail "plain
 [[ -s $root/out/sample.bmp ]] || fail "no sample.bmp"
 
 # A frame needs the drawing module: it must come from the private folder.
-LD_DEBUG=files run -i sample.pcx -o "$root/out" --fr-solid-left=4 --fr-solid-top=4 \
+passed+=(LD_DEBUG=files)
+run -i sample.pcx -o "$root/out" --fr-solid-left=4 --fr-solid-top=4 \
     --filename-mask=framed.%ext% > "$root/framed.txt" 2>&1 || fail "framed conversion failed: $(grep -v '^ *[0-9]*:' "$root/framed.txt")"
 [[ -s $root/out/framed.bmp ]] || fail "no framed.bmp"
 grep -q "file=$private/libtornquil-draw.so .*dynamically loaded" "$root/framed.txt" ||
