@@ -63,6 +63,7 @@ QImage DecodePng(const std::string& bytes) {
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, "png");
+  if (!reader.canRead()) return QImage();
   const QSize size = reader.size();
   if (!size.isValid() || size.width() > kMaxThemePictureSide || size.height() > kMaxThemePictureSide)
     return QImage();

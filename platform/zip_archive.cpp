@@ -16,11 +16,14 @@ struct ArchiveFree {
 using ArchiveHandle = std::unique_ptr<archive, ArchiveFree>;
 
 // Only the ZIP reader and no filters: a theme is nothing else, and every
-// other format would only widen what hostile bytes can reach.
+// other format would only widen what hostile bytes can reach. The reader
+// that starts from the central directory refuses a file whose end is
+// missing, where the streaming one would take whatever entries precede
+// the damage.
 ArchiveHandle OpenReader(const std::string& bytes) {
   ArchiveHandle a(archive_read_new());
   if (!a) return nullptr;
-  if (archive_read_support_format_zip(a.get()) != ARCHIVE_OK) return nullptr;
+  if (archive_read_support_format_zip_seekable(a.get()) != ARCHIVE_OK) return nullptr;
   if (archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) return nullptr;
   return a;
 }
