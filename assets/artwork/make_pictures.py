@@ -366,11 +366,14 @@ def render_outlined(shapes, size, style, palette, seed):
     rng = random.Random(seed)
     sketch = style == "handdrawn"
     ow = outline_width(style, size)
-    amp = 2.2 if sketch else 0.0  # box units, so the tremor grows with the picture
+    base_amp = 2.2 if sketch else 0.0  # box units, so the tremor grows with the picture
     for s in shapes:
         if size < s["min_size"]:
             continue
         pts = s["pts"]
+        # Small shapes tremble less, or a gear's hole turns into a blot.
+        xs, ys = [p[0] for p in pts], [p[1] for p in pts]
+        amp = base_amp * min(1.0, max(max(xs) - min(xs), max(ys) - min(ys)) / 50.0)
         if "line" in s:
             colour = palette[s["colour"]]
             width = max(s["line"] * c.scale, ow * 0.9)
