@@ -78,7 +78,8 @@ int IconPixelSize(int uiSize) {
 }
 
 void LoadDefaultImages() {
-  RegisterBuiltinPictures();
+  static const bool registered = (RegisterBuiltinPictures(), true);
+  (void)registered;
   ButtonPictures.clear();
   MenuIcons.clear();
   ToolBarIcons.clear();
