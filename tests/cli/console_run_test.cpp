@@ -1,11 +1,13 @@
 // The real executable converting: the checks in their order, the status,
 // debug and error lines, quiet and pause, profiles and relative folders.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -406,6 +408,29 @@ TEST_F(RunFixture, PauseWaitsForAKeyOnATerminal) {
   EXPECT_TRUE(run.runningAtPrompt);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "\x1b]0;Vellumark PCX to BMP 2.7\aPress any key to exit.\r\n");
+}
+
+// Ctrl+C typed at the prompt, or a signal sent while the terminal is raw:
+// the terminal gets echo and line editing back, and the program ends by the
+// signal itself, as a shell expects (130 for Ctrl+C, and so on).
+TEST_F(RunFixture, ASignalDuringThePauseGivesTheTerminalBack) {
+  struct Case {
+    const char* key;
+    int sent;
+    int ending;
+  };
+  rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);  // Ctrl+\ dumps no core here
+  for (Case c : {Case{"\x03", 0, SIGINT}, Case{"\x1c", 0, SIGQUIT}, Case{"", SIGTERM, SIGTERM},
+                 Case{"", SIGHUP, SIGHUP}}) {
+    RunSetup setup = box.Setup();
+    TerminalRun run = RunOnTerminal(Fill(Lines{"-q", "-p", "-i", "{w}pic.pcx"}, w()), setup,
+                                    "Press any key to exit.\r\n", c.key, c.sent);
+    EXPECT_TRUE(run.runningAtPrompt) << strsignal(c.ending);
+    EXPECT_EQ(run.endedBySignal, c.ending) << strsignal(c.ending);
+    EXPECT_TRUE(run.echo) << strsignal(c.ending);
+    EXPECT_TRUE(run.canonical) << strsignal(c.ending);
+  }
 }
 
 // Relative output folders, and a bare input name, resolve against the
