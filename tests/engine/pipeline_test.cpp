@@ -225,8 +225,12 @@ TEST_F(PipelineTest, AMaskNamingTheInputNeverOverwritesIt) {
 TEST_F(PipelineTest, AnExistingOutputIsReplacedAndAMissingFolderFails) {
   g_context.InputPath = Input("o.pcx", test::WritePcx(Pattern(8, 3, 4, 4)));
   test::WriteFileBytes(dir / "o.bmp", "old");
+  ASSERT_EQ(chmod((dir / "o.bmp").c_str(), 0640), 0);
   ASSERT_EQ(ConvertFile(), 1);
   EXPECT_EQ(test::ReadFileBytes(dir / "o.bmp").substr(0, 2), "BM");
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "o.bmp").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u) << "the replaced file keeps its permissions";
   g_context.OutputFolder = dir / "missing/";
   EXPECT_EQ(ConvertFile(), 0);
   g_context.OutputFolder = dir.path();

@@ -490,6 +490,32 @@ TEST_F(ConfigFileTest, AMissingFolderIsNotCreated) {
   EXPECT_EQ(s.CFG, 17);
 }
 
+// What the user set up around config.ini survives a save: the permissions
+// of the file, and a symbolic link a dotfile manager made to it.
+TEST_F(ConfigFileTest, ASaveKeepsThePermissionsAndTheLinkOfTheOldFile) {
+  SetDefaultSettings(0, s);
+  test::WriteFileBytes(s.ConfigPath, "the old settings");
+  ASSERT_EQ(chmod(s.ConfigPath.c_str(), 0640), 0);
+  EXPECT_EQ(Saved(s).substr(0, 3), kBom);
+  struct stat st {};
+  ASSERT_EQ(stat(s.ConfigPath.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  ASSERT_TRUE(platform::CreateFolder(dir / "dotfiles"));
+  std::string target = dir / "dotfiles/tornquil.ini";
+  test::WriteFileBytes(target, "the old settings");
+  std::filesystem::remove(s.ConfigPath);
+  std::filesystem::create_symlink("dotfiles/tornquil.ini", s.ConfigPath);
+  s.Language = "de";
+  SaveSettings(s);
+  EXPECT_TRUE(std::filesystem::is_symlink(s.ConfigPath));
+  EXPECT_NE(test::ReadFileBytes(target).find("\r\nLanguage = de\r\n"), std::string::npos);
+  AppSettings loaded;
+  loaded.ConfigPath = s.ConfigPath;
+  LoadSettings(loaded);
+  EXPECT_EQ(loaded.Language, "de");
+}
+
 // The reader on its own: what the profile and language files rely on too.
 TEST(IniReading, FirstGroupAndKeyWinAndFoldersAreNoFiles) {
   platform::IniFile file = platform::IniFile::Parse(
