@@ -389,6 +389,24 @@ TEST_F(RunFixture, ProfileKeysAndTheirPlaceAmongTheArguments) {
   EXPECT_EQ(empty.status, 1);
 }
 
+// The console refuses ".." in -o; a mask, from a profile or the command
+// line, cannot reach outside the output folder either. A subfolder can.
+TEST_F(RunFixture, AMaskCannotReachOutsideTheOutputFolder) {
+  WriteFileBytes(w() + "up.ini", "[CLI]\r\n--FILENAME-MASK = \"../%filename%.%ext%\"\r\n");
+  for (const char* mask : {"--profile={w}up.ini", "--filename-mask=sub/../../%filename%.%ext%",
+                           "--filename-mask={w}%filename%.%ext%", "--filename-mask=.."}) {
+    ProgramRun run = Run({"-d", "-q", "-i", "{w}pic.pcx", "-o", "{w}out", mask});
+    EXPECT_NE(run.out.find("\r\nSaving As: \r\nNot OK\r\n"), std::string::npos) << mask << "\n" << run.out;
+    EXPECT_EQ(run.status, 1) << mask;
+    EXPECT_FALSE(std::filesystem::exists(w() + "pic.bmp")) << mask;
+    EXPECT_TRUE(std::filesystem::is_empty(w() + "out")) << mask;
+  }
+  std::filesystem::create_directories(w() + "out/sub");
+  ProgramRun sub = Run({"-q", "-i", "{w}pic.pcx", "-o", "{w}out", "--filename-mask=sub/%filename%..%ext%"});
+  EXPECT_EQ(sub.status, 0);
+  EXPECT_TRUE(std::filesystem::exists(w() + "out/sub/pic..bmp"));
+}
+
 TEST_F(RunFixture, PauseNeverHangsWithoutATerminal) {
   for (Input input : {Input::Null, Input::OpenPipe}) {
     RunSetup setup = box.Setup();

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -220,6 +221,18 @@ TEST_F(PipelineTest, AMaskNamingTheInputNeverOverwritesIt) {
   g_context.OutputFolder = dir.path() + "./";
   EXPECT_EQ(ConvertFile(), 0);
   EXPECT_EQ(test::ReadFileBytes(g_context.InputPath), std::string(bytes.begin(), bytes.end()));
+}
+
+TEST_F(PipelineTest, AMaskLeavingTheOutputFolderConvertsNothing) {
+  std::filesystem::create_directories(dir / "out");
+  g_context.OutputFolder = dir / "out/";
+  g_context.InputPath = Input("in.pcx", test::WritePcx(Pattern(8, 3, 4, 4)));
+  for (const std::string& mask : {std::string("../%filename%.%ext%"), dir / "abs.%ext%"}) {
+    S().FilenameMask = mask;
+    EXPECT_EQ(ConvertFile(), 0) << mask;
+  }
+  EXPECT_FALSE(platform::FileExists(dir / "in.bmp"));
+  EXPECT_FALSE(platform::FileExists(dir / "abs.bmp"));
 }
 
 TEST_F(PipelineTest, AnExistingOutputIsReplacedAndAMissingFolderFails) {
