@@ -127,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{{"-i", "{w}pic.pcx", "--gamma=0"}, Failed("Error: Invalid gamma value"), 1},
         RunCase{{"-i", "{w}pic.pcx", "--gamma=10"}, Failed("Error: Invalid gamma value"), 1},
         RunCase{{"-i", "{w}pic.pcx", "--gamma=9.991"}, Failed("Error: Invalid gamma value"), 1},
+        RunCase{{"-i", "{w}pic.pcx", "--gamma=" + std::string(60, '9')}, Failed("Error: Invalid gamma value"), 1},
         RunCase{{"-i", "{w}pic.pcx", "--wm-text=Hi", "--wm-font=No Such Face Anywhere"},
                 Failed("Error: Invalid watermark font"), 1},
         RunCase{{"-i", "{w}pic.pcx", "--wm-image={w}missing.png"}, Failed("Error: Invalid watermark image"), 1},
