@@ -36,7 +36,7 @@ void EndSessionGracefully() {
 
 }  // namespace
 
-int RunDesktop(int, char**) {
+void StartDesktop() {
   settings::AppSettings& s = settings::g_settings;
   // Default window places are centred on the desktop, so its size is known
   // before the settings are read.
@@ -51,7 +51,17 @@ int RunDesktop(int, char**) {
   LoadThemeImages(true, true, true);
   BuildMainWindow();
   FinishMainWindow();
+}
 
+void EndDesktop() {
+  StoreWindowGeometry();
+  DestroyMainWindow();
+  settings::ForgetRecentFoldersIfAsked();
+  settings::SaveSettings();
+}
+
+int RunDesktop(int, char**) {
+  StartDesktop();
   int quitFd = platform::WatchQuitSignals();
   {
     std::unique_ptr<QSocketNotifier> quitSignals;
@@ -67,11 +77,7 @@ int RunDesktop(int, char**) {
     QApplication::exec();
   }
   platform::StopWatchingQuitSignals();
-
-  StoreWindowGeometry();
-  DestroyMainWindow();
-  settings::ForgetRecentFoldersIfAsked();
-  settings::SaveSettings();
+  EndDesktop();
   return 0;
 }
 

@@ -44,8 +44,9 @@ settings::AppSettings& S() { return settings::g_settings; }
 constexpr int kMinimumWidth = 510;
 constexpr int kClientHeight = 260;
 constexpr int kRowHeight = 30;
-// The panel's rows end with the output format list (row height + 70 + 21).
-constexpr int kPanelContentHeight = kRowHeight + 91;
+// The panel's rows end with the output format row (its tool bar at row
+// height + 69, 24 high).
+constexpr int kPanelContentHeight = kRowHeight + 69 + 24;
 constexpr int kFieldToolBarSize = 24;
 constexpr int kConvertButtonSize = 100;
 // Label rows are 20 pixels high; a taller desktop font is brought down to fit.
@@ -125,6 +126,7 @@ struct WindowState {
   MainWindowControls controls;
   std::map<int, QAction*> actions;
   bool layoutBound = false;
+  bool disabled = false;
   bool quitPending = false;
 };
 WindowState g;
@@ -260,10 +262,10 @@ class MainWindow : public QMainWindow {
     event->ignore();
     // While a dialog of its own or a conversion is open the window is
     // disabled and, as on every desktop, cannot be closed.
-    if (isEnabled()) Quit();
+    if (!g.disabled) Quit();
   }
   void dragEnterEvent(QDragEnterEvent* event) override {
-    if (!event->mimeData()->hasUrls()) return;
+    if (g.disabled || !event->mimeData()->hasUrls()) return;
     event->setDropAction(Qt::CopyAction);
     event->accept();
   }
@@ -272,6 +274,7 @@ class MainWindow : public QMainWindow {
     event->accept();
   }
   void dropEvent(QDropEvent* event) override {
+    if (g.disabled) return;
     event->setDropAction(Qt::CopyAction);
     event->accept();
     HandleDrop(event->mimeData());
@@ -326,21 +329,35 @@ int ClientHeight() {
   return std::max(kClientHeight, s.MenuBarHeight + s.ToolBarHeight + s.StatusBarHeight + 40 + kPanelContentHeight);
 }
 
+// What the window holds is disabled, not the window itself: Qt would
+// disable the dialogs it owns along with it.
 void DisableMainWindow() {
-  if (g.controls.window) g.controls.window->setEnabled(false);
+  MainWindowControls& c = g.controls;
+  if (!c.window) return;
+  g.disabled = true;
+  for (QWidget* part : {static_cast<QWidget*>(c.mainMenu), static_cast<QWidget*>(c.mainToolBar),
+                        c.window->centralWidget(), static_cast<QWidget*>(c.statusBar)})
+    if (part) part->setEnabled(false);
+  for (auto& [command, action] : g.actions) action->setEnabled(false);
 }
 
 void EnableMainWindow() {
-  QMainWindow* w = g.controls.window;
-  if (!w) return;
-  w->setEnabled(true);
-  w->raise();
-  w->activateWindow();
+  MainWindowControls& c = g.controls;
+  if (!c.window) return;
+  g.disabled = false;
+  for (auto& [command, action] : g.actions) action->setEnabled(true);
+  for (QWidget* part : {static_cast<QWidget*>(c.mainMenu), static_cast<QWidget*>(c.mainToolBar),
+                        c.window->centralWidget(), static_cast<QWidget*>(c.statusBar)})
+    if (part) part->setEnabled(true);
+  c.window->raise();
+  c.window->activateWindow();
   if (g.quitPending) Quit();
 }
 
+bool MainWindowEnabled() { return g.controls.window && !g.disabled; }
+
 void QuitWhenEnabled() {
-  if (!g.controls.window || g.controls.window->isEnabled()) Quit();
+  if (!g.controls.window || !g.disabled) Quit();
   else g.quitPending = true;
 }
 
@@ -355,7 +372,9 @@ void BuildMenus() {
       else menu->addAction(g.actions.at(entry));
     }
   }
+  bar->setEnabled(!g.disabled);  // rebuilt while a dialog is open, it stays disabled
   c.window->setMenuBar(bar);  // the window deletes the previous bar
+  bar->show();                // built again on a shown window, it must show itself
   c.mainMenu = bar;
   S().MenuBarHeight = bar->sizeHint().height();
   if (c.contentPanel) ApplySizeLimits();
@@ -384,7 +403,9 @@ void BuildMainToolBar() {
     else bar->addAction(g.actions.at(command));
   }
   NameToolButtons(bar);
+  bar->setEnabled(!g.disabled);
   c.window->addToolBar(Qt::TopToolBarArea, bar);
+  bar->show();
   c.mainToolBar = bar;
   S().ToolBarHeight = bar->sizeHint().height();
   if (c.contentPanel) {

@@ -55,9 +55,18 @@ void PostLayout();
 // large tool-bar size would otherwise cut off the rows.
 int ClientHeight();
 
+// False while a dialog or a conversion keeps the window disabled.
+bool MainWindowEnabled();
+
 // Ends the main loop now, or, while a dialog or a conversion keeps the
 // window disabled, as soon as it is enabled again.
 void QuitWhenEnabled();
+
+// desktop_run.cpp: the desktop start-up after the command line (config
+// path, settings, texts, pictures, themes, the window shown) and, after the
+// main loop, its end (geometry, history, settings saved, window destroyed).
+void StartDesktop();
+void EndDesktop();
 
 // After the main loop: the window's state and geometry into the settings
 // (maximised keeps the stored geometry, minimised changes nothing).
