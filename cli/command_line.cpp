@@ -41,6 +41,12 @@ void PrintBanner() {
 
 }  // namespace
 
+std::vector<std::string_view> CommandNames() {
+  std::vector<std::string_view> names;
+  for (const CommandRow& row : kCommands) names.push_back(row.name);
+  return names;
+}
+
 std::optional<int> RunCommandLine(const Arguments& args) {
   if (args.empty()) return std::nullopt;
   PrepareConsoleMode();

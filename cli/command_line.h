@@ -1,5 +1,7 @@
 #pragma once
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "cli/arguments.h"
 
@@ -17,5 +19,9 @@ enum ExitStatus : int {
 // window (no arguments, or no input file and no error); otherwise runs the
 // stand-alone command or the conversion and returns the exit status.
 std::optional<int> RunCommandLine(const Arguments& args);
+
+// The names of the stand-alone commands (help, version ...), upper case;
+// only the first argument can give one.
+std::vector<std::string_view> CommandNames();
 
 }  // namespace tq::cli
