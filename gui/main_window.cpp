@@ -446,7 +446,8 @@ void RefreshControlImages() {
   QImage convert = Picture(ButtonPictures, "Convert");
   c.convertButton->setIcon(QIcon(QPixmap::fromImage(convert)));
   c.convertButton->setIconSize(convert.isNull() ? QSize(64, 64) : convert.size());
-  if (!convert.isNull()) c.window->setWindowIcon(QIcon(QPixmap::fromImage(convert)));
+  if (!convert.isNull() && QApplication::windowIcon().isNull())
+    c.window->setWindowIcon(QIcon(QPixmap::fromImage(convert)));
   QIcon folder(PixmapAt(Picture(MenuIcons, "FavFolder"), 16));
   for (int i = 0; i < c.outputFolderList->count(); ++i) c.outputFolderList->setItemIcon(i, folder);
   QIcon format(PixmapAt(Picture(MenuIcons, "New"), 16));

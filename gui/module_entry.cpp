@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QIcon>
 #include <QStringList>
 
 #include "gui/desktop.h"
@@ -53,7 +54,10 @@ int WithApplication(char** argv, Run run) {
     for (const QString& message : g_startupMessages) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     g_startupMessages.clear();
     QApplication::setApplicationName("tornquil");
-    QGuiApplication::setDesktopFileName("tornquil");
+    QGuiApplication::setDesktopFileName(QStringLiteral(TQ_APP_ID));
+    // The installed icon; a build run from its folder shows the Convert picture.
+    QIcon icon = QIcon::fromTheme(QStringLiteral(TQ_APP_ID));
+    if (!icon.isNull()) QApplication::setWindowIcon(icon);
     QApplication::setQuitOnLastWindowClosed(false);
     status = run();
   }
