@@ -249,9 +249,6 @@ void HandleDrop(const QMimeData* data) {
 }
 
 class MainWindow : public QMainWindow {
- public:
-  MainWindow() { setAttribute(Qt::WA_DeleteOnClose, false); }
-
  protected:
   void resizeEvent(QResizeEvent* event) override {
     QMainWindow::resizeEvent(event);
@@ -533,14 +530,12 @@ void BuildMainWindow() {
   // The tool bars are not the user's to hide.
   window->setContextMenuPolicy(Qt::PreventContextMenu);
   window->setAcceptDrops(true);
-  // Dropped files are the window's, wherever they land.
   CreateActions();
   BuildMenus();
   BuildMainToolBar();
 
   c.statusBar = new QStatusBar(window);
   c.statusText = new QLabel(c.statusBar);
-  c.statusText->setAccessibleName("Status");
   c.statusBar->addWidget(c.statusText, 1);
   window->setStatusBar(c.statusBar);
   SetStatusText("");
@@ -570,6 +565,7 @@ void BuildMainWindow() {
   c.convertButton->setGeometry(400, 20, kConvertButtonSize, kConvertButtonSize);
   c.convertButton->setToolTip(Text("General", "Convert"));
   c.convertButton->setAccessibleName(c.convertButton->toolTip());
+  // Dropped files are the window's, wherever they land.
   for (QWidget* control : c.contentPanel->findChildren<QWidget*>()) control->setAcceptDrops(false);
 
   c.noticeLabel = new QLabel(QString::fromStdString(app::CompanyNotice()), client);

@@ -179,6 +179,25 @@ class ConversionTest : public QObject {
     QVERIFY(bmp.rgba == expected.rgba);
   }
 
+  // A typed path that names no file still starts a run, which converts nothing.
+  void aMissingFileRunsAndConvertsNothing() {
+    W().inputFileField->setText(QString::fromStdString(dir_ / "not-there.pcx"));
+    ChooseFolder(dir_ / "out");
+    Outcome seen;
+    test::Poller user([&] {
+      auto* window = static_cast<gui::ProgressWindow*>(test::OpenProgressWindow());
+      if (!window || !window->okButton()->isEnabled()) return false;
+      seen = {window->windowTitle(), window->fileText()->text(), window->progressBar()->value(),
+              window->progressBar()->maximum(), true};
+      window->okButton()->click();
+      return true;
+    });
+    W().convertButton->click();
+    QVERIFY(user.done());
+    QCOMPARE(seen.title, QString("Conversion complete (1/1)"));
+    QCOMPARE(seen.text, QString("Files converted: 0 of 1"));
+  }
+
   // Closing the progress window asks; No goes on, Yes stops between files.
   void stopAnsweredNoThenYes() {
     // A picture big enough that the run is still going when the user asks.

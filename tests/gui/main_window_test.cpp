@@ -406,6 +406,38 @@ class MainWindowTest : public QObject {
     QCOMPARE(engine::g_context.OutputFolder, W().outputFolderList->currentText().toStdString());
   }
 
+  void outputFolderRequester() {
+    test::TempDir dir;
+    QDir().mkpath(QString::fromStdString(dir / "out"));
+    S().RecentOutFolders = "/elsewhere/";
+    QString title, start;
+    test::Poller requester([&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return false;
+      title = dialog->windowTitle();
+      start = dialog->directory().absolutePath();
+      dialog->selectFile(QString::fromStdString(dir / "out"));
+      QMetaObject::invokeMethod(dialog, "accept");
+      return true;
+    });
+    engine::g_context.OutputFolder = dir.path();
+    gui::CommandAction(7)->trigger();
+    QVERIFY(requester.done());
+    QCOMPARE(title, QString("Select Output Folder"));
+    QCOMPARE(start + "/", QString::fromStdString(dir.path()));
+    // Chosen folders end in "/", like the ones proposed from an input file.
+    QCOMPARE(engine::g_context.OutputFolder, dir / "out/");
+    QCOMPARE(QString::fromStdString(S().RecentOutFolders), QString::fromStdString(dir / "out/\t/elsewhere/"));
+    QCOMPARE(W().outputFolderList->currentText(), QString::fromStdString(dir / "out/"));
+  }
+
+  void formatListSetsTheOutputFormat() {
+    S().OutputFormat = "tga";
+    // The user picks the list's one entry.
+    emit W().outputFormatList->activated(0);
+    QCOMPARE(S().OutputFormat, std::string("bmp"));
+  }
+
   void inputRequester() {
     QCOMPARE(gui::InputFileFilter(),
              std::string("All Supported Files|*.pcx|ZSoft Paintbrush File|*.pcx|All Files (*.*)|*.*"));
