@@ -36,7 +36,6 @@ namespace {
 
 settings::AppSettings& S() { return settings::g_settings; }
 const gui::MainWindowControls& W() { return gui::MainControls(); }
-QString Lang(const char* group, const char* key) { return QString::fromStdString(text::LangText(group, key)); }
 
 // A control's place in the client area (below the menu bar).
 QRect ClientRect(QWidget* w) {
