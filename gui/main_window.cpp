@@ -442,7 +442,9 @@ void RefreshControlImages() {
   MainWindowControls& c = g.controls;
   QImage convert = Picture(ButtonPictures, "Convert");
   c.convertButton->setIcon(QIcon(QPixmap::fromImage(convert)));
-  c.convertButton->setIconSize(convert.isNull() ? QSize(64, 64) : convert.size());
+  // A theme's picture may be larger than the button's face; it is drawn smaller then.
+  const QSize face(kConvertButtonSize - 4, kConvertButtonSize - 4);
+  c.convertButton->setIconSize(convert.isNull() ? QSize(64, 64) : convert.size().boundedTo(face));
   if (!convert.isNull() && QApplication::windowIcon().isNull())
     c.window->setWindowIcon(QIcon(QPixmap::fromImage(convert)));
   QIcon folder(PixmapAt(Picture(MenuIcons, "FavFolder"), 16));

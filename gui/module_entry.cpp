@@ -17,6 +17,7 @@
 namespace {
 
 QStringList g_startupMessages;
+QString g_startupReason;
 
 void Complain(const QString& what) {
   std::fprintf(stderr, "%s: %s\n", tq::platform::ExecutableName().c_str(), what.toLocal8Bit().constData());
@@ -30,9 +31,11 @@ void Complain(const QString& what) {
 void StartupMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
   if (type != QtFatalMsg) {
     g_startupMessages << text;
+    // The first warning says what went wrong; debug lines only what was tried.
+    if (g_startupReason.isEmpty() && (type == QtWarningMsg || type == QtCriticalMsg)) g_startupReason = text;
     return;
   }
-  QString reason = g_startupMessages.isEmpty() ? text : g_startupMessages.first();
+  QString reason = g_startupReason.isEmpty() ? text : g_startupReason;
   Complain("cannot open the desktop window: " + reason.section('\n', 0, 0));
   _exit(1);
 }
