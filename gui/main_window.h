@@ -44,6 +44,9 @@ const MainWindowControls& MainControls();
 // shortcut share it); nullptr for a number the table lacks.
 QAction* CommandAction(int command);
 
+// A tool bar's pictures become size x size pixels; the bar fits itself to them.
+void SetToolBarIconSize(QToolBar* bar, int size);
+
 // The status bar's one field.
 void SetStatusText(const std::string& text);
 
