@@ -6,11 +6,10 @@
 
 #include "app/build_info.h"
 #include "cli/command_line.h"
+#include "gui/gui_api.h"
 #include "platform/instance_lock.h"
 #include "platform/system.h"
 #include "settings/app_settings.h"
-#include "settings/config_file.h"
-#include "text/text_table.h"
 
 namespace tq::app {
 
@@ -37,19 +36,17 @@ int RunProgram(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   if (std::optional<int> status = cli::RunCommandLine(args)) ShutdownProgram(*status);
 
-  // The desktop start-up: its settings are read here and written back at
-  // the end, as the window's exit does.
-  settings::g_settings.ConfigPath = settings::DefaultConfigPath();
-  settings::LoadSettings();
-  text::LoadTextTable();
-
-  std::string name = platform::ExecutableName();
-  std::fprintf(stderr, "%s: the desktop window is not available in this build; see \"%s --help\" for console use.\n",
-               name.c_str(), name.c_str());
-
-  settings::ForgetRecentFoldersIfAsked();
-  settings::SaveSettings();
-  ShutdownProgram(cli::kExitSuccess);
+  // The desktop: its start-up (settings, texts, pictures, window), main loop
+  // and shutdown live in the module, which returns once every Qt object is
+  // gone, so ending the process here leaves nothing of Qt alive.
+  std::string error;
+  const gui::GuiApi* gui = gui::LoadGuiApi(error);
+  if (!gui) {
+    std::fprintf(stderr, "%s: cannot load the desktop window: %s\n", platform::ExecutableName().c_str(),
+                 error.c_str());
+    ShutdownProgram(cli::kExitFailure);
+  }
+  ShutdownProgram(gui->runDesktop(argc, argv));
 }
 
 }  // namespace tq::app
