@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
-#include <QWindow>
 
 #include "engine/conversion_context.h"
 #include "gui/desktop.h"
+#include "gui/main_window.h"
 #include "gui/preferences_requesters.h"
 #include "gui/preferences_sections.h"
 #include "gui/themes.h"
@@ -39,7 +39,7 @@ QPushButton* Button(QWidget* parent, std::string_view key, int x) {
 
 }  // namespace
 
-PreferencesDialog::PreferencesDialog() {
+PreferencesDialog::PreferencesDialog(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("Preferences"));
   setWindowTitle(PrefText("Title"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -141,23 +141,18 @@ void PreferencesDialog::Defaults() {
 PreferencesDialog* ActivePreferences() { return g_dialog.data(); }
 
 AppearanceCalls& MainWindowCalls() {
-  static AppearanceCalls calls{LoadThemeImages,      BuildMenus,      BuildMainToolBar,
-                               RefreshControlImages, LayoutMainWindow, FillOutputFolderList};
+  static AppearanceCalls calls{LoadThemeImages,      BuildMenus, BuildMainToolBar,
+                               RefreshControlImages, PostLayout, FillOutputFolderList};
   return calls;
 }
 
 void ApplyAppearanceChanges(int outputFormatIndex) {
   engine::ConversionContext& c = engine::g_context;
   AppearanceCalls& calls = MainWindowCalls();
-  QWidget* main = MainWindowWidget();
-  // The main window lays itself out again once the dialog's events are done.
-  auto layoutLater = [&calls, main] {
-    if (main) QMetaObject::invokeMethod(main, [&calls] { calls.layoutMainWindow(); }, Qt::QueuedConnection);
-  };
   if (c.AppearanceChange == 2) {
     calls.loadThemeImages(false, false, true);
     calls.buildMainToolBar();
-    layoutLater();
+    calls.postLayout();
     c.AppearanceChange = 0;
   }
   if (c.AppearanceChange == 1) {
@@ -165,14 +160,13 @@ void ApplyAppearanceChanges(int outputFormatIndex) {
     calls.buildMenus();
     calls.buildMainToolBar();
     calls.refreshControlImages();
-    layoutLater();
+    calls.postLayout();
     c.AppearanceChange = 0;
   }
-  if (!main) return;
-  if (auto* formats = main->findChild<QComboBox*>(QStringLiteral("OutputFormatList")))
-    formats->setCurrentIndex(outputFormatIndex);
-  auto* folders = main->findChild<QComboBox*>(QStringLiteral("OutputFolderList"));
-  if (folders && folders->count() != settings::g_settings.OutFoldersNumber) calls.fillOutputFolderList();
+  const MainWindowControls& main = MainControls();
+  if (main.outputFormatList) main.outputFormatList->setCurrentIndex(outputFormatIndex);
+  if (main.outputFolderList && main.outputFolderList->count() != settings::g_settings.OutFoldersNumber)
+    calls.fillOutputFolderList();
 }
 
 void OpenPreferences() {
@@ -181,22 +175,14 @@ void OpenPreferences() {
     g_dialog->activateWindow();
     return;
   }
-  // A window of its own rather than a child of the main window, so that
-  // disabling the main window leaves it enabled.
-  auto* dialog = new PreferencesDialog;
+  // Owned by the main window, which disables what it holds rather than
+  // itself, so the dialog stays enabled.
+  QWidget* main = MainWindowWidget();
+  auto* dialog = new PreferencesDialog(main);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   g_dialog = dialog;
-  QWidget* main = MainWindowWidget();
-  if (main) {
-    dialog->winId();
-    if (main->windowHandle()) dialog->windowHandle()->setTransientParent(main->windowHandle());
-    dialog->move(main->frameGeometry().center() - dialog->rect().center());
-    QObject::connect(main, &QObject::destroyed, dialog, [dialog] { delete dialog; });
-  }
-  QObject::connect(dialog, &QDialog::finished, dialog, [] {
-    EnableMainWindow();
-    if (QWidget* m = MainWindowWidget()) m->activateWindow();
-  });
+  if (main) dialog->move(main->frameGeometry().center() - dialog->rect().center());
+  QObject::connect(dialog, &QDialog::finished, dialog, [] { EnableMainWindow(); });
   dialog->show();
   DisableMainWindow();
   dialog->activateWindow();

@@ -20,7 +20,7 @@ class OutputPage;
 class PreferencesDialog : public QDialog {
   Q_OBJECT
  public:
-  PreferencesDialog();
+  explicit PreferencesDialog(QWidget* owner);
 
   // Shows the section 0..8 with its heading; any other index changes nothing.
   void ShowSection(int index);
@@ -58,7 +58,7 @@ struct AppearanceCalls {
   std::function<void()> buildMenus;
   std::function<void()> buildMainToolBar;
   std::function<void()> refreshControlImages;
-  std::function<void()> layoutMainWindow;
+  std::function<void()> postLayout;  // the main window lays itself out once events are handled
   std::function<void()> fillOutputFolderList;
 };
 AppearanceCalls& MainWindowCalls();
