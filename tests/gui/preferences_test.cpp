@@ -241,6 +241,8 @@ class PreferencesTest : public QObject {
   void cancelEscapeAndCloseDiscard();
   void appearanceChanges_data();
   void appearanceChanges();
+  void folderHistoryFollowsTheKeptNumber_data();
+  void folderHistoryFollowsTheKeptNumber();
   void everyControlHasAnAccessibleName();
   void keyboardReachesEveryControl();
 
@@ -1109,6 +1111,35 @@ void PreferencesTest::appearanceChanges() {
   QCOMPARE(s.UISize, expectedSize);
   QToolBar* bar = gui::MainControls().mainToolBar;
   QCOMPARE(bar->iconSize(), QSize(gui::IconPixelSize(expectedSize), gui::IconPixelSize(expectedSize)));
+}
+
+void PreferencesTest::folderHistoryFollowsTheKeptNumber_data() {
+  QTest::addColumn<int>("kept");
+  QTest::addColumn<int>("fills");
+  QTest::addColumn<int>("shown");
+  QTest::newRow("fewer kept: refilled") << 2 << 1 << 2;
+  QTest::newRow("as many as shown: left alone") << 3 << 0 << 3;
+}
+
+// OK refills the main window's folder history when it shows another number
+// of folders than are kept, and its format list follows the dialog's.
+void PreferencesTest::folderHistoryFollowsTheKeptNumber() {
+  QFETCH(int, kept);
+  QFETCH(int, fills);
+  QFETCH(int, shown);
+  S& s = settings::g_settings;
+  s.RecentOutFolders = "/a/\t/b/\t/c/";
+  s.OutFoldersNumber = 3;
+  gui::FillOutputFolderList();
+  QCOMPARE(gui::MainControls().outputFolderList->count(), 3);
+  gui::MainControls().outputFormatList->setCurrentIndex(-1);
+  Open(8);
+  qobject_cast<QSpinBox*>(Control(QStringLiteral("Advanced/Out Folders Number")))->setValue(kept);
+  Ok();
+  QCOMPARE(g_calls.folderFills, fills);
+  QCOMPARE(gui::MainControls().outputFolderList->count(), shown);
+  QCOMPARE(gui::MainControls().outputFormatList->currentIndex(), 0);
+  s.RecentOutFolders.clear();
 }
 
 void PreferencesTest::everyControlHasAnAccessibleName() {
