@@ -139,7 +139,6 @@ bool SolidFrame(const S& s) { return s.DoFrame == 1; }
 bool TextMark(const S& s) { return s.DoWatermark == 1; }
 bool ImageMark(const S& s) { return s.DoWatermark == 2; }
 bool CustomTime(const S& s) { return s.FileTimestamp == 2; }
-bool InPercentRange(int v) { return v >= -100 && v <= 100; }
 
 constexpr Condition kAlways = nullptr;
 
@@ -161,12 +160,14 @@ const RunStep kSettingSteps[] = {
     Show(kAlways, "Flip Vertical: ", &S::DoImageFlipVertical),
 
     Show(Correcting, "Brightness: ", &S::ImageBrightness),
-    Check(Correcting, [](const S& s) { return InPercentRange(s.ImageBrightness); }, "Error: Invalid brightness value"),
+    Check(Correcting, [](const S& s) { return settings::WithinRange(&S::ImageBrightness, s); },
+          "Error: Invalid brightness value"),
     Show(Correcting, "Contrast: ", &S::ImageContrast),
-    Check(Correcting, [](const S& s) { return InPercentRange(s.ImageContrast); }, "Error: Invalid contrast value"),
+    Check(Correcting, [](const S& s) { return settings::WithinRange(&S::ImageContrast, s); },
+          "Error: Invalid contrast value"),
     Show(Correcting, "Gamma: ", &S::ImageGamma),
     // Both bounds included and compared in single precision.
-    Check(Correcting, [](const S& s) { return s.ImageGamma >= 0.01f && s.ImageGamma <= 9.99f; },
+    Check(Correcting, [](const S& s) { return settings::WithinRange(&S::ImageGamma, s); },
           "Error: Invalid gamma value"),
     Show(Correcting, "Invert: ", &S::ImageInvert),
 
@@ -269,7 +270,7 @@ bool CheckOutputFormat(const RunOutput& out, std::string_view extension, const S
     out.Fail("Error: Invalid " + std::string(extension) + "-bpp value");
     return false;
   }
-  if (extension == "jpg" && (s.JPGQuality < 1 || s.JPGQuality > 100)) {
+  if (extension == "jpg" && !settings::WithinRange(&S::JPGQuality, s)) {
     out.Fail("Error: Invalid jpg-quality value");
     return false;
   }

@@ -3,13 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "settings/settings_table.h"
+
 namespace tq::cli {
 
-// One word of a keyword table and the number it stands for.
-struct Keyword {
-  std::string_view word;  // upper case
-  int value;
-};
+// One word of a keyword table and the number it stands for: the choices of
+// the setting the table reads, declared beside the setting.
+using Keyword = settings::Choice;
 
 // The keyword tables by number; the numbers are the selectors of
 // KeywordValue and KeywordText.

@@ -15,7 +15,16 @@ int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 0;
+  return -1;
+}
+
+// Two characters read as a hexadecimal number up to the first other
+// character: "1G" reads 1, "G0" reads 0.
+BYTE HexPair(char high, char low) {
+  int h = HexDigit(high);
+  if (h < 0) return 0;
+  int l = HexDigit(low);
+  return static_cast<BYTE>(l < 0 ? h : h * 16 + l);
 }
 
 // Halves away from zero, as the dialog-era arithmetic rounds.
@@ -26,9 +35,9 @@ int RoundHalfAway(double value) { return static_cast<int>(std::lround(value)); }
 RGBQUAD HexToColor(const std::string& hex) {
   RGBQUAD colour{};
   if (hex.size() != 6) return colour;
-  colour.rgbRed = static_cast<BYTE>(HexDigit(hex[0]) * 16 + HexDigit(hex[1]));
-  colour.rgbGreen = static_cast<BYTE>(HexDigit(hex[2]) * 16 + HexDigit(hex[3]));
-  colour.rgbBlue = static_cast<BYTE>(HexDigit(hex[4]) * 16 + HexDigit(hex[5]));
+  colour.rgbRed = HexPair(hex[0], hex[1]);
+  colour.rgbGreen = HexPair(hex[2], hex[3]);
+  colour.rgbBlue = HexPair(hex[4], hex[5]);
   return colour;
 }
 

@@ -96,5 +96,34 @@ TEST(KeywordTables, WordsAndTextsAgreeInEveryReadableTable) {
   }
 }
 
+// The console reads the words declared beside each setting; a table is that
+// setting's choices, and every one has a word.
+TEST(KeywordTables, AreTheChoicesOfTheSettingsTheyRead) {
+  using S = settings::AppSettings;
+  struct Pair {
+    int table;
+    settings::FieldRef field;
+  };
+  const Pair pairs[] = {{kDdsLoadMode, &S::DDSLoadAs},       {kRawLoadMode, &S::RAWLoadAs},
+                        {kFrameLoading, &S::TIFFFrameLoading}, {kToneMapping, &S::RAWToneMapping},
+                        {kColorModel, &S::TIFFColorModel},   {kSizeUnit, &S::ImageHeightUnit},
+                        {kFrameKind, &S::DoFrame},           {kBoundary, &S::ImageBoundary},
+                        {kPosition, &S::ImagePosition},      {kSizeMode, &S::ImageSize},
+                        {kFileTimestamp, &S::FileTimestamp}};
+  for (const Pair& p : pairs) EXPECT_EQ(KeywordWords(p.table).data(), settings::ChoicesOf(p.field).data()) << p.table;
+  for (int table = 0; table < kKeywordTableCount; ++table)
+    for (const Keyword& k : KeywordWords(table)) EXPECT_FALSE(k.word.empty()) << table << " " << k.value;
+}
+
+// The shared compression table gathers the five formats' words in the order
+// users have always relied on for first matches.
+TEST(KeywordTables, CompressionWordsKeepTheirOrder) {
+  std::string words;
+  for (const Keyword& k : KeywordWords(kCompression)) words += std::string(k.word) + "=" + std::to_string(k.value) + " ";
+  EXPECT_EQ(words,
+            "NONE=0 RLE=1 ZIP=1 PIZ=2 PXR24=3 B44=4 ZLIB1=1 ZLIB6=2 ZLIB9=3 CCITTFAX3=1 CCITTFAX4=2 "
+            "PACKBITS=3 DEFLATE=4 ADOBEDEFLATE=5 LZW=6 JPEG=7 LOGLUV=8 ");
+}
+
 }  // namespace
 }  // namespace tq::cli

@@ -231,6 +231,11 @@ TEST(HexToColor, SixDigitsOrBlack) {
     RGBQUAD b = HexToColor(bad);
     EXPECT_EQ(b.rgbRed + b.rgbGreen + b.rgbBlue, 0) << bad;
   }
+  // Each pair is read up to its first character that is no hexadecimal digit.
+  RGBQUAD partly = HexToColor("1GG08z");
+  EXPECT_EQ(partly.rgbRed, 1);
+  EXPECT_EQ(partly.rgbGreen, 0);
+  EXPECT_EQ(partly.rgbBlue, 8);
 }
 
 }  // namespace
