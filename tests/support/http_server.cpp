@@ -44,8 +44,8 @@ void SendAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-LocalHttpServer::LocalHttpServer(std::string answer, Behaviour behaviour)
-    : answer_(std::move(answer)), behaviour_(behaviour) {
+LocalHttpServer::LocalHttpServer(std::string answer, Behaviour behaviour, int delayMs)
+    : answer_(std::move(answer)), behaviour_(behaviour), delayMs_(delayMs) {
   listener_ = ListenOnLoopback(port_);
   if (pipe2(stopPipe_, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   thread_ = std::thread([this] { Serve(); });
@@ -98,6 +98,10 @@ void LocalHttpServer::Serve() {
       received.append(buffer, static_cast<size_t>(got));
       std::lock_guard lock(mutex_);
       request_ = received;
+    }
+    if (delayMs_ > 0 && Stopping(delayMs_)) {
+      close(fd);
+      return;
     }
     switch (behaviour_) {
       case Behaviour::Answer:

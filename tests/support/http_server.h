@@ -16,7 +16,8 @@ class LocalHttpServer {
     AnswerThenStall,  // sends the answer and keeps the connection open
     HangUpEarly,      // reads a little of the request, says it is done and then resets
   };
-  explicit LocalHttpServer(std::string answer, Behaviour behaviour = Behaviour::Answer);
+  // `delayMs` passes between the request and the first byte of the answer.
+  explicit LocalHttpServer(std::string answer, Behaviour behaviour = Behaviour::Answer, int delayMs = 0);
   ~LocalHttpServer();  // ends the thread, whatever it was doing
   LocalHttpServer(const LocalHttpServer&) = delete;
   LocalHttpServer& operator=(const LocalHttpServer&) = delete;
@@ -34,6 +35,7 @@ class LocalHttpServer {
 
   std::string answer_;
   Behaviour behaviour_;
+  int delayMs_;
   int listener_ = -1;
   int stopPipe_[2] = {-1, -1};
   int port_ = 0;
