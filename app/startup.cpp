@@ -35,7 +35,14 @@ int RunProgram(int argc, char** argv) {
 
   cli::Arguments args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  if (std::optional<int> status = cli::RunCommandLine(args)) ShutdownProgram(*status);
+  cli::CommandLineResult next = cli::RunCommandLine(args);
+  if (next.next == cli::CommandLineResult::Next::Exit) ShutdownProgram(next.status);
+  std::string name = platform::ExecutableName();
+  if (next.next != cli::CommandLineResult::Next::Desktop) {
+    // The uninstall page and the snapshot tool come with the desktop module.
+    std::fprintf(stderr, "%s: the desktop window is not available in this build.\n", name.c_str());
+    ShutdownProgram(cli::kExitFailure);
+  }
 
   // The desktop start-up: its settings are read here and written back at
   // the end, as the window's exit does.
@@ -43,7 +50,6 @@ int RunProgram(int argc, char** argv) {
   settings::LoadSettings();
   text::LoadTextTable();
 
-  std::string name = platform::ExecutableName();
   std::fprintf(stderr, "%s: the desktop window is not available in this build; see \"%s --help\" for console use.\n",
                name.c_str(), name.c_str());
 

@@ -101,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         // No input file and no error: on into the desktop window.
         Expected{{}, 0, "", true}, Expected{{"-q"}, 0, "", true}, Expected{{"--width=10", "stray"}, 0, "", true},
         Expected{{"-x", "-q", "-h"}, 0, "", true},
-        // The uninstall page and the snapshot tool belong to the desktop build.
-        Expected{{"-T"}, 0, "", true}, Expected{{"-U"}, 0, "", true},
+        // The snapshot tool ends at once, without a window, when its folder is missing.
+        Expected{{"-T", "/nonexistent/folder"}, 0, ""}, Expected{{"-t", "missing", "-i", "a.pcx"}, 0, ""},
         // Parse errors.
         Expected{{"-i"}, 2, "Error: Incorrect number of parameters\r\n"},
         Expected{{"--input=-x"}, 2, "Error: Incorrect number of parameters\r\n"},
