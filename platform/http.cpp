@@ -168,7 +168,9 @@ std::string Latin1ToUtf8(std::string_view text) {
 
 bool SplitHttpUrl(std::string_view url, UrlParts& parts) {
   if (IsUnsafe(url)) return false;
-  if (size_t scheme = url.find("://"); scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
+  // A scheme, when there is one, comes before the first "/".
+  if (size_t scheme = url.find("://"); scheme != std::string_view::npos && scheme < url.find('/'))
+    url.remove_prefix(scheme + 3);
   size_t pathStart = url.find('/');
   std::string_view site = url.substr(0, pathStart);
   std::string_view path = pathStart == std::string_view::npos ? std::string_view() : url.substr(pathStart + 1);

@@ -144,6 +144,7 @@ TEST(SplitHttpUrl, SiteAndPortAndPath) {
       {"http://host:/", true, "host", 80, "/"},
       {"http://[::1]:81/y", true, "::1", 81, "/y"},
       {"www.vellumark.example/z", true, "www.vellumark.example", 80, "/z"},
+      {"host/a://b", true, "host", 80, "/a://b"},
       {"http://host:0/", false, "", 0, ""},
       {"http://host:99999/", false, "", 0, ""},
       {"http://host:-1/", false, "", 0, ""},
