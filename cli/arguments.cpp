@@ -7,13 +7,6 @@
 namespace tq::cli {
 namespace {
 
-enum class Option { Input, Output, Conversion, Profile, Debug, Quiet, Pause };
-
-struct OptionRow {
-  std::string_view name;
-  Option option;
-};
-
 constexpr OptionRow kOptions[] = {
     {"-I", Option::Input},      {"--INPUT", Option::Input},           {"-O", Option::Output},
     {"--OUTPUT", Option::Output}, {"-C", Option::Conversion},          {"--CONVERSION", Option::Conversion},
@@ -50,6 +43,8 @@ bool SwitchValue(const Arguments& args, size_t i, std::string& value) {
 }
 
 }  // namespace
+
+std::span<const OptionRow> OptionTable() { return kOptions; }
 
 std::string ParameterName(const Arguments& args, size_t index) {
   std::string_view arg = Trimmed(args, index);

@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,15 @@ struct ParseOutcome {
 // The option loop: left to right, -i/-o/-c/-d into the conversion context,
 // switches and profiles into the settings; stops at the first error.
 ParseOutcome ParseOptions(const Arguments& args);
+
+// The options besides the switches, as the option loop matches them
+// (upper case).
+enum class Option { Input, Output, Conversion, Profile, Debug, Quiet, Pause };
+struct OptionRow {
+  std::string_view name;
+  Option option;
+};
+std::span<const OptionRow> OptionTable();
 
 inline constexpr std::string_view kIncorrectParameters = "Incorrect number of parameters";
 inline constexpr std::string_view kInvalidProfile = "Invalid profile file";

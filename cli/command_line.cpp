@@ -46,7 +46,7 @@ void PrintBanner() {
 std::string SnapshotFolder(const Arguments& args) {
   std::string folder = ParameterValue(args, 1);
   if (folder.empty()) folder = engine::g_context.ProgramFolder;
-  if (!folder.ends_with('/')) folder += '/';
+  if (!folder.ends_with('/')) folder.push_back('/');
   return platform::IsFolder(folder) ? folder : "";
 }
 
@@ -54,11 +54,11 @@ CommandLineResult RunCommand(Command command, const Arguments& args) {
   using Next = CommandLineResult::Next;
   switch (command) {
     case Command::UninstallPage:
-      return {Next::UninstallPage};
+      return {Next::UninstallPage, kExitSuccess, {}};
     case Command::SnapshotTool: {
-      engine::g_context.RunMode = "T";
+      engine::g_context.RunMode = std::string(engine::kSnapshotRunMode);
       std::string folder = SnapshotFolder(args);
-      if (folder.empty()) return {Next::Exit, kExitSuccess};
+      if (folder.empty()) return {Next::Exit, kExitSuccess, {}};
       return {Next::SnapshotTool, kExitSuccess, folder};
     }
     case Command::Version:
@@ -70,14 +70,20 @@ CommandLineResult RunCommand(Command command, const Arguments& args) {
       PrintHelp();
       break;
   }
-  return {Next::Exit, kExitSuccess};
+  return {Next::Exit, kExitSuccess, {}};
 }
 
 }  // namespace
 
+std::vector<std::string_view> CommandNames() {
+  std::vector<std::string_view> names;
+  for (const CommandRow& row : kCommands) names.push_back(row.name);
+  return names;
+}
+
 CommandLineResult RunCommandLine(const Arguments& args) {
   using Next = CommandLineResult::Next;
-  if (args.empty()) return {Next::Desktop};
+  if (args.empty()) return {Next::Desktop, kExitSuccess, {}};
   PrepareConsoleMode();
 
   std::string first = ParameterName(args, 0);
@@ -90,16 +96,16 @@ CommandLineResult RunCommandLine(const Arguments& args) {
     platform::SetConsoleTitle(app::TitleWithVersion());
     platform::PrintLine("Error: " + parsed.error);
     if (parsed.pause) platform::WaitForKey();
-    return {Next::Exit, kExitParseError};
+    return {Next::Exit, kExitParseError, {}};
   }
-  if (engine::g_context.ConsoleMode != 1) return {Next::Desktop};
+  if (engine::g_context.ConsoleMode != 1) return {Next::Desktop, kExitSuccess, {}};
 
   platform::OpenConsole();
   platform::SetConsoleTitle(app::TitleWithVersion());
   if (!parsed.quiet) PrintBanner();
   int status = RunConsoleConversion(parsed.quiet);
   if (parsed.pause) platform::WaitForKey("Press any key to exit.");
-  return {Next::Exit, status};
+  return {Next::Exit, status, {}};
 }
 
 }  // namespace tq::cli

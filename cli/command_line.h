@@ -1,5 +1,7 @@
 #pragma once
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/arguments.h"
 
@@ -29,5 +31,9 @@ struct CommandLineResult {
 // Console mode: runs help, version or the conversion itself; the uninstall
 // page and the snapshot tool need the desktop module and are handed back.
 CommandLineResult RunCommandLine(const Arguments& args);
+
+// The names of the stand-alone commands (help, version ...), upper case;
+// only the first argument can give one.
+std::vector<std::string_view> CommandNames();
 
 }  // namespace tq::cli

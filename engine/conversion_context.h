@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tq::engine {
@@ -35,6 +36,9 @@ struct ConversionContext {
 };
 
 extern ConversionContext g_context;
+
+// RunMode of the snapshot tool (-T): no question may cover the window.
+inline constexpr std::string_view kSnapshotRunMode = "T";
 
 // One entry of InputFiles.
 struct InputFileEntry {

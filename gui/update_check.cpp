@@ -90,7 +90,7 @@ void CheckForUpdatesAt(const std::string& webServer) {
 
 void AutoUpdateCheckAt(const std::string& webServer) {
   // The snapshot tool photographs the window; no question may cover it.
-  if (engine::g_context.RunMode == "T") return;
+  if (engine::g_context.RunMode == engine::kSnapshotRunMode) return;
   int days = UpdateIntervalDays(settings::g_settings.UpdateRange);
   if (days == 0) return;
   std::int64_t due = std::int64_t{settings::g_settings.UpdateDate} + days * kSecondsPerDay;

@@ -12,6 +12,7 @@ packages=(
   python3 python3-pil imagemagick
   fonts-liberation fontconfig
   clang libclang-rt-14-dev
+  librsvg2-bin desktop-file-utils appstream man-db file lintian bash-completion
 )
 
 missing=()

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite,
-# then the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# checks the Debian package, then runs the same suite built with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j2
 ctest --test-dir build --output-on-failure -j2 --timeout 300
+
+# The Debian package of that build: built, unpacked and run, lintian-checked,
+# installed with apt-get and removed again.
+bash scripts/check-package.sh build
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQ_SANITIZE=ON
 cmake --build build-asan -j2

@@ -215,7 +215,7 @@ class UpdateCheckTest : public QObject {
 
   void neverUnderTheSnapshotTool() {
     LocalHttpServer server(Answer("271"));
-    engine::g_context.RunMode = "T";
+    engine::g_context.RunMode = std::string(engine::kSnapshotRunMode);
     answer_ = true;
     settings::g_settings.UpdateRange = 0;
     settings::g_settings.UpdateDate = 0;
