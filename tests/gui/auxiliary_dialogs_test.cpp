@@ -25,10 +25,6 @@
 
 using namespace tq;
 
-namespace tq::gui {
-QImage AboutBanner;  // drawn by the built-in pictures; an empty one does here
-}
-
 namespace {
 
 QDialog* Window(const char* name) {
@@ -114,6 +110,7 @@ class AuxiliaryDialogsTest : public QObject {
  private slots:
   void initTestCase() {
     text::LoadTextTable();
+    gui::LoadDefaultImages();
     gui::g_standInMainWindow = &mainWindow_;
     mainWindow_.setWindowTitle("main");
     mainWindow_.setGeometry(100, 100, 510, 260);
@@ -146,6 +143,7 @@ class AuxiliaryDialogsTest : public QObject {
     QCOMPARE(box->size(), QSize(360, 240));
     QCOMPARE(box->parentWidget(), &mainWindow_);
     QCOMPARE(Child<QLabel>(box, "banner")->geometry(), QRect(0, 0, 360, 40));
+    QCOMPARE(Child<QLabel>(box, "banner")->pixmap().size(), QSize(360, 40));
     QCOMPARE(Child<QPushButton>(box, "OK")->geometry(), QRect(140, 200, 80, 25));
     QCOMPARE(Child<QPushButton>(box, "web link")->geometry(), QRect(140, 100, 215, 20));
     QCOMPARE(Child<QPushButton>(box, "mail link")->geometry(), QRect(140, 120, 215, 20));
