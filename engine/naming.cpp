@@ -1,5 +1,6 @@
 #include "engine/naming.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <functional>
@@ -64,6 +65,20 @@ const std::array<std::string_view, std::size(kTokens)> kTokenNames = [] {
   return names;
 }();
 
+// A name may hold subfolders of the output folder but may not leave it: a
+// profile cannot set the output folder, so its mask must not reach outside
+// it either. Tokens insert no "/" (a file name is taken after the last one),
+// so only the mask's own text can make a component.
+bool StaysInsideTheFolder(std::string_view name) {
+  if (name.starts_with('/')) return false;
+  for (size_t start = 0; start <= name.size();) {
+    size_t end = std::min(name.find('/', start), name.size());
+    if (name.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::span<const std::string_view> NameTokens() { return kTokenNames; }
@@ -93,9 +108,11 @@ std::string ExpandFilenameMask() {
 }
 
 std::string OutputFilePath() {
+  std::string name = ExpandFilenameMask();
+  if (!StaysInsideTheFolder(name)) return {};
   std::string path = g_context.OutputFolder;
   if (settings::g_settings.KeepSubfolders == 1) path += g_context.CurrentSubfolder;
-  return path + ExpandFilenameMask();
+  return path + name;
 }
 
 }  // namespace tq::engine

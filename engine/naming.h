@@ -15,7 +15,9 @@ std::string BaseName(std::string_view fileName);
 std::string ExpandToken(std::string_view text, std::string_view token);
 // Filename Mask, lower-cased, with every token expanded.
 std::string ExpandFilenameMask();
-// OutputFolder, then CurrentSubfolder when Keep Subfolders is 1, then the name.
+// OutputFolder, then CurrentSubfolder when Keep Subfolders is 1, then the
+// name. "" when the name would leave the output folder (absolute, or a ".."
+// component): such a mask names no output file.
 std::string OutputFilePath();
 
 }  // namespace tq::engine

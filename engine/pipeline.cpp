@@ -62,7 +62,7 @@ std::int8_t ConvertFile() {
   picture = ConvertBitDepth(std::move(picture));
 
   c.OutputPath = OutputFilePath();
-  if (!picture || NamesTheInput(c.OutputPath, c.InputPath)) return 0;
+  if (!picture || c.OutputPath.empty() || NamesTheInput(c.OutputPath, c.InputPath)) return 0;
   if (c.OutputExtension == "bmp" && c.OutputBitDepth == 8 && s.BMPColorTable == 1)
     return SaveExactPaletteBmp(picture.get(), c.OutputPath);
   return SavePicture(picture.get(), c.OutputPath);

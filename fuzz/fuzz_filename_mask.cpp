@@ -23,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   engine::g_context.RandomNumber = static_cast<int>(size % 99999) + 1;
   engine::g_context.OutputFolder = "/out/";
   std::string path = engine::OutputFilePath();
-  if (path.compare(0, 5, "/out/") != 0) __builtin_trap();
+  if (path.empty()) return 0;  // a name that would leave the folder
+  if (path.compare(0, 5, "/out/") != 0 || path[5] == '/') __builtin_trap();
+  // Never a ".." component below the output folder.
+  std::string below = "/" + path.substr(5) + "/";
+  if (below.find("/../") != std::string::npos) __builtin_trap();
   return 0;
 }

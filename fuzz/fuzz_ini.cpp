@@ -2,6 +2,7 @@
 // a save of what was loaded.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fwrite(data, 1, size, f);
   std::fclose(f);
   settings::LoadSettings(s);
+  if (!std::isfinite(s.ImageGamma)) __builtin_trap();  // would reach the picture operations
   settings::SaveSettings(s);
   return 0;
 }

@@ -4,10 +4,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <optional>
 #include <cstdio>
+#include <iterator>
+#include <optional>
 
 namespace tq::platform {
 namespace {
@@ -15,25 +17,76 @@ namespace {
 constexpr std::string_view kCountsAsKey = "\n";
 constexpr int kPollMilliseconds = 20;
 
-// Characters arrive one by one, unechoed; Ctrl+C still interrupts.
+// The modes raw mode replaced, for the signal handler to put back.
+termios g_cookedModes{};
+std::atomic<bool> g_rawActive{false};  // lock-free, so the handler may read it
+// Signals that end the process while it waits for a key: Ctrl+C and the
+// quit key still work in raw mode, and a closed terminal or `kill` must not
+// leave the shell without echo and line editing.
+constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+struct sigaction g_previousActions[std::size(kEndingSignals)];
+bool g_handled[std::size(kEndingSignals)] = {};
+
+extern "C" void RestoreTerminalAndEnd(int signal) {
+  if (g_rawActive) tcsetattr(STDIN_FILENO, TCSANOW, &g_cookedModes);
+  // The signal's own default action ends the process, so the parent sees
+  // the status it expects (130 in a shell for Ctrl+C).
+  struct sigaction original {};
+  original.sa_handler = SIG_DFL;
+  sigemptyset(&original.sa_mask);
+  sigaction(signal, &original, nullptr);
+  raise(signal);  // blocked here; delivered as the handler returns
+}
+
+void CatchEndingSignals() {
+  struct sigaction action {};
+  action.sa_handler = RestoreTerminalAndEnd;
+  sigemptyset(&action.sa_mask);
+  for (int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    g_handled[i] = false;
+    if (sigaction(kEndingSignals[i], nullptr, &g_previousActions[i]) != 0) continue;
+    // A signal the caller ignores (nohup, say) stays ignored.
+    if (g_previousActions[i].sa_handler == SIG_IGN) continue;
+    g_handled[i] = sigaction(kEndingSignals[i], &action, nullptr) == 0;
+  }
+}
+
+void ReleaseEndingSignals() {
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i)
+    if (g_handled[i]) sigaction(kEndingSignals[i], &g_previousActions[i], nullptr);
+}
+
+// Characters arrive one by one, unechoed; Ctrl+C still interrupts, and the
+// terminal gets its modes back when it does. One at a time.
 class RawTerminal {
  public:
   RawTerminal() {
-    if (tcgetattr(STDIN_FILENO, &saved_) != 0) return;
-    termios raw = saved_;
+    if (tcgetattr(STDIN_FILENO, &g_cookedModes) != 0) return;
+    termios raw = g_cookedModes;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
+    // Armed before the modes change, so no signal finds the terminal raw
+    // without a way back.
+    g_rawActive = true;
+    CatchEndingSignals();
     active_ = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+    if (!active_) Release();
   }
   ~RawTerminal() {
-    if (active_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+    if (!active_) return;
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_cookedModes);
+    Release();
   }
   RawTerminal(const RawTerminal&) = delete;
   RawTerminal& operator=(const RawTerminal&) = delete;
 
  private:
-  termios saved_{};
+  static void Release() {
+    g_rawActive = false;
+    ReleaseEndingSignals();
+  }
   bool active_ = false;
 };
 

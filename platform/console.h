@@ -19,7 +19,9 @@ void SetConsoleTitle(std::string_view title);
 std::string ReadPendingKey();
 // Prints `prompt` as a line unless it is empty, then polls for a key until
 // one comes. The terminal is raw before the prompt shows, so a key typed the
-// moment it appears is neither echoed nor lost.
+// moment it appears is neither echoed nor lost. SIGINT, SIGQUIT, SIGTERM or
+// SIGHUP during the wait give the terminal its modes back, then end the
+// process by that signal.
 void WaitForKey(std::string_view prompt = {});
 
 }  // namespace tq::platform

@@ -34,6 +34,32 @@ std::string ExecutablePath() {
 
 DesktopSize g_desktop;
 
+// The permission mask of new files. Reading it means setting it, which
+// would give files other threads create meanwhile the wrong permissions, so
+// it is read once, before the program starts any thread.
+const mode_t g_creationMask = [] {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}();
+
+// The file a save replaces: the last target of a chain of symbolic links
+// (dotfile managers link config.ini), else the path itself. A loop of links
+// gives the path, so the save replaces the link named.
+std::string SaveTarget(const std::string& path) {
+  std::string target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    char link[PATH_MAX];
+    ssize_t n = readlink(target.c_str(), link, sizeof link);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof link)) return path;
+    std::string next(link, static_cast<size_t>(n));
+    target = next.front() == '/' ? next : FolderOf(target) + next;
+  }
+  return path;
+}
+
 }  // namespace
 
 std::int32_t LocalNow() { return static_cast<std::int32_t>(UtcToLocal(std::time(nullptr))); }
@@ -96,10 +122,12 @@ std::string MakeTempBeside(const std::string& path) {
   std::string pattern = FolderOf(path) + ".tornquil-XXXXXX";
   int fd = mkstemp(pattern.data());
   if (fd < 0) return {};
-  // mkstemp makes the file 0600; give it the permissions a plain create would.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  // mkstemp makes the file 0600. A file that replaces another keeps the
+  // permissions the user gave the old one; a new one gets those a plain
+  // create would.
+  struct stat old {};
+  bool replaces = stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  fchmod(fd, replaces ? (old.st_mode & 0777) : (0666 & ~g_creationMask));
   close(fd);
   return pattern;
 }
@@ -110,7 +138,8 @@ bool RenameFile(const std::string& from, const std::string& to) {
 
 void RemoveFile(const std::string& path) { unlink(path.c_str()); }
 
-bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, bool durable) {
+bool WriteFileAtomically(const std::string& linkOrPath, const void* data, std::size_t size, bool durable) {
+  std::string path = SaveTarget(linkOrPath);
   std::string temp = MakeTempBeside(path);
   if (temp.empty()) return false;
   int fd = open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -136,8 +165,9 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
   return ok;
 }
 
-bool ReplaceFileAtomically(const std::string& path, bool (*write)(const std::string& temp, void* context),
+bool ReplaceFileAtomically(const std::string& linkOrPath, bool (*write)(const std::string& temp, void* context),
                            void* context) {
+  std::string path = SaveTarget(linkOrPath);
   std::string temp = MakeTempBeside(path);
   if (temp.empty()) return false;
   bool ok = write(temp, context) && RenameFile(temp, path);

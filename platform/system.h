@@ -26,14 +26,19 @@ bool SetModificationTime(const std::string& path, std::int64_t utcSeconds);
 bool SameFile(const std::string& a, const std::string& b);
 // Writes bytes to a temporary file beside `path` and renames it into place,
 // so a failed write never leaves a partial file or destroys the old one.
-// `durable` also flushes the data to the disk before the rename.
+// `durable` also flushes the data to the disk before the rename. A file
+// replaced keeps its permission bits; a new one gets those of the umask the
+// program started with. When `path` is a symbolic link, its target is
+// replaced and the link stays.
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, bool durable = true);
 // Runs `write` on a fresh temporary file beside `path` and renames it into
-// place when it reports success; otherwise removes it.
+// place when it reports success; otherwise removes it. Permissions and links
+// as for WriteFileAtomically.
 bool ReplaceFileAtomically(const std::string& path, bool (*write)(const std::string& temp, void* context),
                            void* context);
 // Name of a fresh temporary file in the folder of `path` ("" on failure);
-// the file exists and is empty. The caller renames or removes it.
+// the file exists, is empty and has the permission bits of the file `path`
+// names, or those of a new file. The caller renames or removes it.
 std::string MakeTempBeside(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);

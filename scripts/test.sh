@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite,
 # checks the Debian package, then runs the same suite built with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the tests that start
+# the conversion worker built with ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -19,3 +20,13 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_retur
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer-suppressions.txt:print_suppressions=0
 ctest --test-dir build-asan --output-on-failure -j2 --timeout 600
+
+# ThreadSanitizer: the two test programs that start the conversion worker,
+# in the tests' own process and in console runs of the real program. No Qt.
+(
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQ_TSAN=ON -DTQ_GUI=OFF
+  cmake --build build-tsan -j2 --target tq_tests_engine tq_tests_cli
+  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-suppressions.txt
+  build-tsan/tests/tq_tests_engine
+  build-tsan/tests/tq_tests_cli --gtest_filter='RunFixture.*:ProgramFolder.*:Edges/Accepted.*'
+)

@@ -1,6 +1,7 @@
 #include "settings/config_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -46,6 +47,12 @@ std::span<const std::string_view> FormatOrder(const SettingRow& row) {
   return app::OutputExtensions;
 }
 
+// A real that is not finite ("NaN", "+Infinity") would reach the picture
+// operations; it counts as missing.
+bool IsUsable(const SettingRow& row, std::string_view text) {
+  return !std::holds_alternative<Real AppSettings::*>(row.field) || std::isfinite(platform::IniReal(text));
+}
+
 void Migrate(AppSettings& s) {
   if (s.CFG < kMaskWithExtension && s.FilenameMask.find("%ext%") == std::string::npos)
     s.FilenameMask += ".%ext%";
@@ -83,10 +90,11 @@ void LoadSettings(AppSettings& s) {
   } else {
     for (const SettingRow& row : SettingsTable()) {
       const std::string* value = file->Value(row.group, row.key);
-      if (!value)
+      std::string_view text = !value ? std::string_view() : row.trimmed ? platform::Trim(*value, " ") : *value;
+      if (!value || !IsUsable(row, text))
         StoreText(row, row.hasMissingText ? std::string(row.missingText) : DefaultText(row, 0), s);
       else
-        StoreText(row, row.trimmed ? platform::Trim(*value, " ") : std::string_view(*value), s);
+        StoreText(row, text, s);
     }
   }
   Migrate(s);

@@ -6,8 +6,9 @@
 namespace tq::settings {
 
 // Reads s.ConfigPath into every persisted field. A missing or unreadable file
-// gives the GUI defaults; a key the file lacks takes its row's default for a
-// missing key. The migrations of older files follow in both cases.
+// gives the GUI defaults; a key the file lacks, or a real that is not finite,
+// takes its row's default for a missing key. The migrations of older files
+// follow in both cases.
 void LoadSettings(AppSettings& s = g_settings);
 
 // Writes every persisted field to s.ConfigPath through a temporary file that

@@ -1,11 +1,13 @@
 // The real executable converting: the checks in their order, the status,
 // debug and error lines, quiet and pause, profiles and relative folders.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -125,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{{"-i", "{w}pic.pcx", "--gamma=0"}, Failed("Error: Invalid gamma value"), 1},
         RunCase{{"-i", "{w}pic.pcx", "--gamma=10"}, Failed("Error: Invalid gamma value"), 1},
         RunCase{{"-i", "{w}pic.pcx", "--gamma=9.991"}, Failed("Error: Invalid gamma value"), 1},
+        RunCase{{"-i", "{w}pic.pcx", "--gamma=" + std::string(60, '9')}, Failed("Error: Invalid gamma value"), 1},
         RunCase{{"-i", "{w}pic.pcx", "--wm-text=Hi", "--wm-font=No Such Face Anywhere"},
                 Failed("Error: Invalid watermark font"), 1},
         RunCase{{"-i", "{w}pic.pcx", "--wm-image={w}missing.png"}, Failed("Error: Invalid watermark image"), 1},
@@ -387,6 +390,24 @@ TEST_F(RunFixture, ProfileKeysAndTheirPlaceAmongTheArguments) {
   EXPECT_EQ(empty.status, 1);
 }
 
+// The console refuses ".." in -o; a mask, from a profile or the command
+// line, cannot reach outside the output folder either. A subfolder can.
+TEST_F(RunFixture, AMaskCannotReachOutsideTheOutputFolder) {
+  WriteFileBytes(w() + "up.ini", "[CLI]\r\n--FILENAME-MASK = \"../%filename%.%ext%\"\r\n");
+  for (const char* mask : {"--profile={w}up.ini", "--filename-mask=sub/../../%filename%.%ext%",
+                           "--filename-mask={w}%filename%.%ext%", "--filename-mask=.."}) {
+    ProgramRun run = Run({"-d", "-q", "-i", "{w}pic.pcx", "-o", "{w}out", mask});
+    EXPECT_NE(run.out.find("\r\nSaving As: \r\nNot OK\r\n"), std::string::npos) << mask << "\n" << run.out;
+    EXPECT_EQ(run.status, 1) << mask;
+    EXPECT_FALSE(std::filesystem::exists(w() + "pic.bmp")) << mask;
+    EXPECT_TRUE(std::filesystem::is_empty(w() + "out")) << mask;
+  }
+  std::filesystem::create_directories(w() + "out/sub");
+  ProgramRun sub = Run({"-q", "-i", "{w}pic.pcx", "-o", "{w}out", "--filename-mask=sub/%filename%..%ext%"});
+  EXPECT_EQ(sub.status, 0);
+  EXPECT_TRUE(std::filesystem::exists(w() + "out/sub/pic..bmp"));
+}
+
 TEST_F(RunFixture, PauseNeverHangsWithoutATerminal) {
   for (Input input : {Input::Null, Input::OpenPipe}) {
     RunSetup setup = box.Setup();
@@ -406,6 +427,29 @@ TEST_F(RunFixture, PauseWaitsForAKeyOnATerminal) {
   EXPECT_TRUE(run.runningAtPrompt);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "\x1b]0;Vellumark PCX to BMP 2.7\aPress any key to exit.\r\n");
+}
+
+// Ctrl+C typed at the prompt, or a signal sent while the terminal is raw:
+// the terminal gets echo and line editing back, and the program ends by the
+// signal itself, as a shell expects (130 for Ctrl+C, and so on).
+TEST_F(RunFixture, ASignalDuringThePauseGivesTheTerminalBack) {
+  struct Case {
+    const char* key;
+    int sent;
+    int ending;
+  };
+  rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);  // Ctrl+\ dumps no core here
+  for (Case c : {Case{"\x03", 0, SIGINT}, Case{"\x1c", 0, SIGQUIT}, Case{"", SIGTERM, SIGTERM},
+                 Case{"", SIGHUP, SIGHUP}}) {
+    RunSetup setup = box.Setup();
+    TerminalRun run = RunOnTerminal(Fill(Lines{"-q", "-p", "-i", "{w}pic.pcx"}, w()), setup,
+                                    "Press any key to exit.\r\n", c.key, c.sent);
+    EXPECT_TRUE(run.runningAtPrompt) << strsignal(c.ending);
+    EXPECT_EQ(run.endedBySignal, c.ending) << strsignal(c.ending);
+    EXPECT_TRUE(run.echo) << strsignal(c.ending);
+    EXPECT_TRUE(run.canonical) << strsignal(c.ending);
+  }
 }
 
 // Relative output folders, and a bare input name, resolve against the

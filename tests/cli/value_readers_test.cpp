@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 
 namespace tq::cli {
 namespace {
@@ -51,6 +53,21 @@ INSTANTIATE_TEST_SUITE_P(Texts, ReadRealTest,
                                            RealCase{"", 0.0f}, RealCase{".", 0.0f}, RealCase{"-", 0.0f},
                                            RealCase{"nan", 0.0f}, RealCase{"inf", 0.0f}, RealCase{"0x1p3", 0.0f},
                                            RealCase{"1,5", 1.0f}));
+
+// No text gives a value that is not finite: a number beyond single
+// precision reads 0, like one without digits, which the run's range check
+// then refuses.
+TEST(ReadReal, NumbersBeyondSinglePrecisionReadZero) {
+  const std::string beyond = "340282356779733661637539395458142568448";  // rounds past the largest float
+  const std::string largest = "340282346638528859811704183484516925440";
+  for (const std::string& text : {beyond, "-" + beyond, std::string(400, '9'), "1" + std::string(5000, '0') + ".5",
+                                  "0." + std::string(60, '0') + "1"}) {
+    float value = ReadReal(text);
+    EXPECT_TRUE(std::isfinite(value)) << text;
+    EXPECT_EQ(value, 0.0f) << text;
+  }
+  EXPECT_EQ(ReadReal(largest), std::numeric_limits<float>::max());
+}
 
 TEST(ReadReal, NegativeZeroReadsAsPlainZero) {
   EXPECT_FALSE(std::signbit(ReadReal("-0")));

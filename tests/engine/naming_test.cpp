@@ -71,6 +71,34 @@ TEST_F(NamingTest, OutputPathKeepsSubfoldersWhenAsked) {
   EXPECT_EQ(OutputFilePath(), "/out/Photo.Final.bmp");
 }
 
+// A name that would leave the output folder names no file at all; dots
+// that are no ".." component, and subfolders, are fine.
+TEST_F(NamingTest, NamesThatLeaveTheOutputFolderGiveNoPath) {
+  struct Case {
+    const char* input;
+    const char* mask;
+    const char* path;
+  } const cases[] = {
+      {"/in/a.pcx", "../%filename%.%ext%", ""},
+      {"/in/a.pcx", "sub/../../%filename%.%ext%", ""},
+      {"/in/a.pcx", "sub/..", ""},
+      {"/in/a.pcx", "..", ""},
+      {"/in/a.pcx", "/etc/%filename%", ""},
+      {"/in/...pcx", "%filename%", ""},  // the base name is ".."
+      {"/in/...pcx", "%filename%/%filename%.%ext%", ""},
+      {"/in/a.pcx", "sub/%filename%.%ext%", "/out/sub/a.bmp"},
+      {"/in/a.pcx", "..%filename%..%ext%", "/out/..a..bmp"},
+      {"/in/a.pcx", "x../...", "/out/x../..."},
+      {"/in/...pcx", "%filename%.%ext%", "/out/...bmp"},
+      {"/in/a.pcx", "./%filename%", "/out/./a"},
+  };
+  for (const Case& c : cases) {
+    g_context.InputPath = c.input;
+    settings::g_settings.FilenameMask = c.mask;
+    EXPECT_EQ(OutputFilePath(), c.path) << c.input << " " << c.mask;
+  }
+}
+
 TEST(BaseName, DropsOnlyTheLastExtension) {
   EXPECT_EQ(BaseName("Photo.Final.PCX"), "Photo.Final");
   EXPECT_EQ(BaseName("README"), "README");

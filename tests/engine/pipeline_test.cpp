@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -222,11 +223,27 @@ TEST_F(PipelineTest, AMaskNamingTheInputNeverOverwritesIt) {
   EXPECT_EQ(test::ReadFileBytes(g_context.InputPath), std::string(bytes.begin(), bytes.end()));
 }
 
+TEST_F(PipelineTest, AMaskLeavingTheOutputFolderConvertsNothing) {
+  std::filesystem::create_directories(dir / "out");
+  g_context.OutputFolder = dir / "out/";
+  g_context.InputPath = Input("in.pcx", test::WritePcx(Pattern(8, 3, 4, 4)));
+  for (const std::string& mask : {std::string("../%filename%.%ext%"), dir / "abs.%ext%"}) {
+    S().FilenameMask = mask;
+    EXPECT_EQ(ConvertFile(), 0) << mask;
+  }
+  EXPECT_FALSE(platform::FileExists(dir / "in.bmp"));
+  EXPECT_FALSE(platform::FileExists(dir / "abs.bmp"));
+}
+
 TEST_F(PipelineTest, AnExistingOutputIsReplacedAndAMissingFolderFails) {
   g_context.InputPath = Input("o.pcx", test::WritePcx(Pattern(8, 3, 4, 4)));
   test::WriteFileBytes(dir / "o.bmp", "old");
+  ASSERT_EQ(chmod((dir / "o.bmp").c_str(), 0640), 0);
   ASSERT_EQ(ConvertFile(), 1);
   EXPECT_EQ(test::ReadFileBytes(dir / "o.bmp").substr(0, 2), "BM");
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "o.bmp").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u) << "the replaced file keeps its permissions";
   g_context.OutputFolder = dir / "missing/";
   EXPECT_EQ(ConvertFile(), 0);
   g_context.OutputFolder = dir.path();

@@ -239,11 +239,16 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"missing real", kGeneral, "Adjustment", "Image Gamma", "1.000000"},
         // Reals.
         LoadCase{"gamma 1.5", kAdjust + "Image Gamma = 1.5\r\n", "Adjustment", "Image Gamma", "1.500000"},
-        LoadCase{"gamma nan", kAdjust + "Image Gamma = nan\r\n", "Adjustment", "Image Gamma", "NaN"},
+        // A real that is not finite never reaches a picture operation: it is missing.
+        LoadCase{"gamma nan", kAdjust + "Image Gamma = nan\r\n", "Adjustment", "Image Gamma", "1.000000"},
         LoadCase{"gamma -INFINITY", kAdjust + "Image Gamma = -INFINITY\r\n", "Adjustment", "Image Gamma",
-                 "-Infinity"},
+                 "1.000000"},
         LoadCase{"gamma +infinity", kAdjust + "Image Gamma = +infinity\r\n", "Adjustment", "Image Gamma",
-                 "+Infinity"},
+                 "1.000000"},
+        LoadCase{"gamma Infinity with a tail", kAdjust + "Image Gamma = Infinity and more\r\n", "Adjustment",
+                 "Image Gamma", "1.000000"},
+        LoadCase{"gamma too large for a float", kAdjust + "Image Gamma = 1" + std::string(60, '0') + "\r\n",
+                 "Adjustment", "Image Gamma", "0.000000"},
         LoadCase{"gamma with a unit", kAdjust + "Image Gamma = 2.25x\r\n", "Adjustment", "Image Gamma",
                  "2.250000"},
         LoadCase{"gamma of no number", kAdjust + "Image Gamma = abc\r\n", "Adjustment", "Image Gamma",
@@ -488,6 +493,32 @@ TEST_F(ConfigFileTest, AMissingFolderIsNotCreated) {
   EXPECT_FALSE(platform::FileExists(dir / "gone"));
   LoadSettings(s);
   EXPECT_EQ(s.CFG, 17);
+}
+
+// What the user set up around config.ini survives a save: the permissions
+// of the file, and a symbolic link a dotfile manager made to it.
+TEST_F(ConfigFileTest, ASaveKeepsThePermissionsAndTheLinkOfTheOldFile) {
+  SetDefaultSettings(0, s);
+  test::WriteFileBytes(s.ConfigPath, "the old settings");
+  ASSERT_EQ(chmod(s.ConfigPath.c_str(), 0640), 0);
+  EXPECT_EQ(Saved(s).substr(0, 3), kBom);
+  struct stat st {};
+  ASSERT_EQ(stat(s.ConfigPath.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  ASSERT_TRUE(platform::CreateFolder(dir / "dotfiles"));
+  std::string target = dir / "dotfiles/tornquil.ini";
+  test::WriteFileBytes(target, "the old settings");
+  std::filesystem::remove(s.ConfigPath);
+  std::filesystem::create_symlink("dotfiles/tornquil.ini", s.ConfigPath);
+  s.Language = "de";
+  SaveSettings(s);
+  EXPECT_TRUE(std::filesystem::is_symlink(s.ConfigPath));
+  EXPECT_NE(test::ReadFileBytes(target).find("\r\nLanguage = de\r\n"), std::string::npos);
+  AppSettings loaded;
+  loaded.ConfigPath = s.ConfigPath;
+  LoadSettings(loaded);
+  EXPECT_EQ(loaded.Language, "de");
 }
 
 // The reader on its own: what the profile and language files rely on too.

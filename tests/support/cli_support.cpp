@@ -64,8 +64,9 @@ int RemainingMs(Clock::time_point deadline) {
   return left < 0 ? 0 : static_cast<int>(left);
 }
 
-// Waits for the child until the deadline, then kills it.
-int Reap(pid_t pid, Clock::time_point deadline) {
+// Waits for the child until the deadline, then kills it. `signal` receives
+// the signal that ended it, if any.
+int Reap(pid_t pid, Clock::time_point deadline, int* signal = nullptr) {
   int status = 0;
   while (true) {
     pid_t r = waitpid(pid, &status, WNOHANG);
@@ -78,6 +79,7 @@ int Reap(pid_t pid, Clock::time_point deadline) {
     }
     usleep(2000);
   }
+  if (signal && WIFSIGNALED(status)) *signal = WTERMSIG(status);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -141,7 +143,7 @@ ProgramRun RunExecutable(const std::vector<std::string>& args, const RunSetup& s
 }
 
 TerminalRun RunOnTerminal(const std::vector<std::string>& args, const RunSetup& setup, const std::string& prompt,
-                          const std::string& key) {
+                          const std::string& key, int signal) {
   TerminalRun run;
   ChildSetup c = Prepare(args, setup);
   int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -177,10 +179,18 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& args, const RunSetup& 
     if (write(master, key.data(), key.size()) < 0) {
       // the status below tells
     }
+    if (signal != 0) kill(pid, signal);
     Drain({{master, &run.output}}, deadline);
-    run.status = Reap(pid, deadline);
+    run.status = Reap(pid, deadline, &run.endedBySignal);
   } else {
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (WIFSIGNALED(status)) run.endedBySignal = WTERMSIG(status);
+  }
+  // The master side reports the modes the program's side of the terminal has.
+  termios modes{};
+  if (tcgetattr(master, &modes) == 0) {
+    run.echo = (modes.c_lflag & ECHO) != 0;
+    run.canonical = (modes.c_lflag & ICANON) != 0;
   }
   close(master);
   return run;

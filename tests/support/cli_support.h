@@ -35,14 +35,18 @@ struct RunSetup {
 ProgramRun RunExecutable(const std::vector<std::string>& args, const RunSetup& setup);
 
 // A run on a terminal: standard input, output and error are one
-// pseudo-terminal. After `prompt` has appeared in the output, `key` is typed.
+// pseudo-terminal. After `prompt` has appeared in the output, `key` is typed
+// and then, unless it is 0, `signal` is sent to the program.
 struct TerminalRun {
-  int status = -1;
+  int status = -1;               // exit status; -1 when a signal ended it or it did not end in time
+  int endedBySignal = 0;         // the signal that ended it
   std::string output;
   bool runningAtPrompt = false;  // still running when the prompt had appeared
+  bool echo = false;             // the terminal's modes once the program has ended
+  bool canonical = false;
 };
 TerminalRun RunOnTerminal(const std::vector<std::string>& args, const RunSetup& setup, const std::string& prompt,
-                          const std::string& key);
+                          const std::string& key, int signal = 0);
 
 // A private user for console runs: HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR
 // and the working folder all live below one temporary folder.
