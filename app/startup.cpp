@@ -6,11 +6,10 @@
 
 #include "app/build_info.h"
 #include "cli/command_line.h"
+#include "gui/gui_api.h"
 #include "platform/instance_lock.h"
 #include "platform/system.h"
 #include "settings/app_settings.h"
-#include "settings/config_file.h"
-#include "text/text_table.h"
 
 namespace tq::app {
 
@@ -36,26 +35,24 @@ int RunProgram(int argc, char** argv) {
   cli::Arguments args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   cli::CommandLineResult next = cli::RunCommandLine(args);
-  if (next.next == cli::CommandLineResult::Next::Exit) ShutdownProgram(next.status);
-  std::string name = platform::ExecutableName();
-  if (next.next != cli::CommandLineResult::Next::Desktop) {
-    // The uninstall page and the snapshot tool come with the desktop module.
-    std::fprintf(stderr, "%s: the desktop window is not available in this build.\n", name.c_str());
+  using Next = cli::CommandLineResult::Next;
+  if (next.next == Next::Exit) ShutdownProgram(next.status);
+
+  // The desktop (start-up, main loop and shutdown), the uninstall page and
+  // the snapshot tool live in the module, which returns once every Qt object
+  // is gone, so ending the process here leaves nothing of Qt alive.
+  std::string error;
+  const gui::GuiApi* gui = gui::LoadGuiApi(error);
+  if (!gui) {
+    std::fprintf(stderr, "%s: cannot load the desktop window: %s\n", platform::ExecutableName().c_str(),
+                 error.c_str());
     ShutdownProgram(cli::kExitFailure);
   }
-
-  // The desktop start-up: its settings are read here and written back at
-  // the end, as the window's exit does.
-  settings::g_settings.ConfigPath = settings::DefaultConfigPath();
-  settings::LoadSettings();
-  text::LoadTextTable();
-
-  std::fprintf(stderr, "%s: the desktop window is not available in this build; see \"%s --help\" for console use.\n",
-               name.c_str(), name.c_str());
-
-  settings::ForgetRecentFoldersIfAsked();
-  settings::SaveSettings();
-  ShutdownProgram(cli::kExitSuccess);
+  switch (next.next) {
+    case Next::UninstallPage: ShutdownProgram(gui->runUninstallPage(argc, argv));
+    case Next::SnapshotTool: ShutdownProgram(gui->runSnapshotTool(argc, argv, next.folder));
+    default: ShutdownProgram(gui->runDesktop(argc, argv));
+  }
 }
 
 }  // namespace tq::app

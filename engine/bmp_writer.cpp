@@ -136,7 +136,7 @@ std::vector<std::uint8_t> BuildIndexedBmp(FIBITMAP* picture, int colours, bool r
 
 std::int8_t SaveExactPaletteBmp(FIBITMAP* picture, const std::string& path) {
   if (!picture || FreeImage_GetBPP(picture) != 8 || !FreeImage_GetPalette(picture)) return 0;
-  bool rle = settings::g_settings.BMPCompression == 1;
+  bool rle = RunSettings().BMPCompression == 1;
   return WriteAll(path, BuildIndexedBmp(picture, HighestPaletteIndex(picture), rle)) ? 1 : 0;
 }
 

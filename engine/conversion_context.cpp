@@ -11,6 +11,15 @@ std::vector<std::string> g_acceptedInputExtensions{std::string()};
 ProgressFields g_progress;
 std::mutex g_progressMutex;
 
+namespace {
+thread_local const settings::AppSettings* t_runSettings = nullptr;
+}  // namespace
+
+const settings::AppSettings& RunSettings() { return t_runSettings ? *t_runSettings : settings::g_settings; }
+
+RunSettingsScope::RunSettingsScope(const settings::AppSettings& s) : previous_(t_runSettings) { t_runSettings = &s; }
+RunSettingsScope::~RunSettingsScope() { t_runSettings = previous_; }
+
 void ResetConversionState() {
   ConversionContext& c = g_context;
   c.ProgramFolder = platform::ExecutableFolder();

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/app_settings.h"
+
 namespace tq::engine {
 
 // The current conversion state, shared by the front ends and the worker.
@@ -61,6 +63,21 @@ struct ProgressFields {
 };
 extern ProgressFields g_progress;
 extern std::mutex g_progressMutex;
+
+// The settings a conversion step reads: on a worker's thread the copy that
+// worker took when it started, everywhere else the front end's record.
+const settings::AppSettings& RunSettings();
+// Makes `s` what RunSettings() gives on the calling thread while it lives.
+class RunSettingsScope {
+ public:
+  explicit RunSettingsScope(const settings::AppSettings& s);
+  ~RunSettingsScope();
+  RunSettingsScope(const RunSettingsScope&) = delete;
+  RunSettingsScope& operator=(const RunSettingsScope&) = delete;
+
+ private:
+  const settings::AppSettings* previous_;
+};
 
 // Program folder, a new %rnd%, %n% back to 1, paths and output fields empty,
 // InputFiles emptied and the accepted extensions rebuilt.

@@ -8,7 +8,10 @@ namespace tq::engine {
 // The entry points of the drawing module (frames, watermarks, fonts and
 // watermark pictures). The module is loaded on first use, so a conversion
 // without frame or watermark never loads the drawing libraries.
+// Raised whenever a member is added, removed or changes meaning.
+inline constexpr int kDrawingApiVersion = 1;
 struct DrawingApi {
+  int version;
   Picture (*applyFrame)(Picture picture, int width, int height);
   Picture (*applyWatermark)(Picture picture, int width, int height);
   bool (*loadWatermarkFont)();
@@ -17,7 +20,8 @@ struct DrawingApi {
   bool (*watermarkPictureLoads)(const std::string& path);
 };
 
-// The module's entry points, or nullptr when it cannot be loaded.
+// The module's entry points, or nullptr when it cannot be loaded (the
+// loader's reason is then written to standard error, once).
 const DrawingApi* Drawing();
 
 }  // namespace tq::engine

@@ -9,6 +9,7 @@
 namespace {
 
 const tq::engine::DrawingApi kApi = {
+    tq::engine::kDrawingApiVersion,
     &tq::engine::ApplyFrame,
     &tq::engine::ApplyWatermark,
     &tq::engine::LoadWatermarkFont,

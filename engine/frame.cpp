@@ -7,6 +7,7 @@
 
 #include "engine/transforms.h"
 #include "platform/canvas.h"
+#include "engine/conversion_context.h"
 #include "settings/app_settings.h"
 
 namespace tq::engine {
@@ -22,7 +23,7 @@ struct FrameSides {
 // only a part of it. 64-bit values, so absurd widths give absurd but
 // well-defined paths.
 void DrawFrame(platform::Canvas& canvas, std::int64_t W, std::int64_t H, const FrameSides& f) {
-  const settings::AppSettings& s = settings::g_settings;
+  const settings::AppSettings& s = RunSettings();
   const platform::Rgba left = HexToColorAlpha(s.SolidLeftColor, 255);
   const platform::Rgba right = HexToColorAlpha(s.SolidRightColor, 255);
   const platform::Rgba top = HexToColorAlpha(s.SolidTopColor, 255);
@@ -85,7 +86,7 @@ platform::Rgba HexToColorAlpha(const std::string& hex, int alpha) {
 }
 
 Picture ApplyFrame(Picture picture, int width, int height) {
-  const settings::AppSettings& s = settings::g_settings;
+  const settings::AppSettings& s = RunSettings();
   if (!picture || s.DoFrame == 0) return picture;
   if (FreeImage_GetBPP(picture.get()) != 24) picture = To24Bits(std::move(picture));
   if (!picture || s.DoFrame != 1) return picture;

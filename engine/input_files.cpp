@@ -60,8 +60,12 @@ std::string RelativeSubfolder(const std::string& file, const std::string& root) 
   return platform::ReplaceAll(folder, root, "");
 }
 
+bool IsInputCandidate(const std::string& path) {
+  return SizeIsNotZero(path) && IsAcceptedExtension(platform::LowerAscii(FileExtension(path)));
+}
+
 int AddInputFile(const std::string& path) {
-  if (!SizeIsNotZero(path) || !IsAcceptedExtension(platform::LowerAscii(FileExtension(path)))) return 0;
+  if (!IsInputCandidate(path)) return 0;
   g_inputFiles.clear();
   g_inputFiles[path] = InputFileEntry{1, RelativeSubfolder(path, g_context.SourceRoot)};
   if (g_context.ConsoleMode == 0 && g_addedHook) g_addedHook(path);

@@ -12,9 +12,11 @@ bool IsAcceptedExtension(std::string_view extension);
 // The folder part of `file` with every occurrence of `root` removed, when
 // root occurs in it; "" otherwise or when either is "".
 std::string RelativeSubfolder(const std::string& file, const std::string& root);
-// Empties InputFiles and adds `path` when it is a candidate: its size is not
-// 0 (a missing path passes, an empty file does not) and its lower-cased
-// extension is accepted. Returns 1 when added.
+// A path's size is not 0 (a missing path passes, an empty file does not)
+// and its lower-cased extension is accepted.
+bool IsInputCandidate(const std::string& path);
+// Empties InputFiles and adds `path` when it is a candidate. Returns 1 when
+// added.
 int AddInputFile(const std::string& path);
 
 // The GUI's part of AddInputFile (fill the input field, propose the output

@@ -100,7 +100,7 @@ std::string ExpandToken(std::string_view text, std::string_view token) {
 }
 
 std::string ExpandFilenameMask() {
-  std::string mask = platform::ToLower(settings::g_settings.FilenameMask);
+  std::string mask = platform::ToLower(RunSettings().FilenameMask);
   if (mask.empty()) mask = "%filename%.%ext%";
   for (std::string_view token : kTokenNames)
     if (mask.find(token) != std::string::npos) mask = ExpandToken(mask, token);
@@ -111,7 +111,7 @@ std::string OutputFilePath() {
   std::string name = ExpandFilenameMask();
   if (!StaysInsideTheFolder(name)) return {};
   std::string path = g_context.OutputFolder;
-  if (settings::g_settings.KeepSubfolders == 1) path += g_context.CurrentSubfolder;
+  if (RunSettings().KeepSubfolders == 1) path += g_context.CurrentSubfolder;
   return path + name;
 }
 

@@ -24,7 +24,7 @@ bool NamesTheInput(const std::string& output, const std::string& input) {
 
 std::int8_t ConvertFile() {
   ConversionContext& c = g_context;
-  const settings::AppSettings& s = settings::g_settings;
+  const settings::AppSettings& s = RunSettings();
 
   Picture picture = LoadPcx(c.InputPath);
   int width = picture ? static_cast<int>(FreeImage_GetWidth(picture.get())) : 0;

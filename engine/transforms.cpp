@@ -3,12 +3,13 @@
 #include <cmath>
 #include <string>
 
+#include "engine/conversion_context.h"
 #include "settings/app_settings.h"
 
 namespace tq::engine {
 namespace {
 
-const settings::AppSettings& S() { return settings::g_settings; }
+const settings::AppSettings& S() { return RunSettings(); }
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -13,13 +13,14 @@
 #include "platform/fonts.h"
 #include "platform/picture_files.h"
 #include "platform/text_util.h"
+#include "engine/conversion_context.h"
 #include "settings/app_settings.h"
 
 namespace tq::engine {
 namespace {
 
 using settings::AppSettings;
-const AppSettings& S() { return settings::g_settings; }
+const AppSettings& S() { return RunSettings(); }
 
 constexpr std::string_view kLineBreak = "%eol%";
 constexpr int kMinLineSize = 10;

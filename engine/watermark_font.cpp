@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/conversion_context.h"
 #include "settings/app_settings.h"
 
 namespace tq::engine {
@@ -43,7 +44,7 @@ unsigned WatermarkFontFlags(int style, int effect) {
 }
 
 bool LoadWatermarkFont() {
-  const settings::AppSettings& s = settings::g_settings;
+  const settings::AppSettings& s = RunSettings();
   g_watermarkFont = platform::LoadFont(s.WatermarkFont, PointsToPixels(s.FontSize),
                                        WatermarkFontFlags(s.FontStyle, s.FontEffect));
   return static_cast<bool>(g_watermarkFont);

@@ -15,12 +15,12 @@ std::condition_variable g_gateChanged;
 bool g_paused = false;
 
 void SetFileTime(const std::string& input, const std::string& output) {
-  switch (settings::g_settings.FileTimestamp) {
+  switch (RunSettings().FileTimestamp) {
     case 1:
       if (auto t = platform::ModificationTime(input)) platform::SetModificationTime(output, *t);
       break;
     case 2:
-      platform::SetModificationTime(output, platform::LocalToUtc(settings::g_settings.CustomTimestamp));
+      platform::SetModificationTime(output, platform::LocalToUtc(RunSettings().CustomTimestamp));
       break;
     default:
       break;  // the time of writing stays
@@ -42,16 +42,31 @@ void ResumeWorker() {
   g_gateChanged.notify_all();
 }
 
+void StopWorker() {
+  {
+    std::lock_guard<std::mutex> lock(g_progressMutex);
+    g_progress.ConversionRunning = 0;
+  }
+  ResumeWorker();
+}
+
 void PassPauseGate() {
   std::unique_lock<std::mutex> lock(g_gateMutex);
   g_gateChanged.wait(lock, [] { return !g_paused; });
 }
 
+WorkerJob TakeWorkerJob() { return WorkerJob{settings::g_settings, g_inputFiles}; }
+
 int ConversionWorker(const std::function<void(const std::string&)>& print) {
+  return ConversionWorker(TakeWorkerJob(), print);
+}
+
+int ConversionWorker(WorkerJob job, const std::function<void(const std::string&)>& print) {
+  RunSettingsScope scope(job.settings);
   ConversionContext& c = g_context;
   const bool debug = c.ConsoleMode == 1 && c.RunMode == "DEBUG" && print;
   int taken = 0, converted = 0;
-  for (const auto& [path, entry] : g_inputFiles) {
+  for (const auto& [path, entry] : job.inputFiles) {
     PassPauseGate();
     {
       std::lock_guard<std::mutex> lock(g_progressMutex);

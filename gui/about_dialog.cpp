@@ -9,8 +9,8 @@
 
 #include "app/build_info.h"
 #include "gui/desktop.h"
+#include "gui/message_boxes.h"
 #include "gui/themes.h"
-#include "platform/shell.h"
 #include "text/text_table.h"
 
 namespace tq::gui {
@@ -34,7 +34,7 @@ QPushButton* AddLink(QWidget* parent, const QRect& place, const std::string& sho
       "QPushButton:hover { color: rgb(0, 0, 255); }"
       "QPushButton:focus { border: 1px dotted rgb(0, 0, 255); }");
   link->setAccessibleName(QString::fromStdString(shown));
-  QObject::connect(link, &QPushButton::clicked, [target] { platform::OpenDocument(target); });
+  QObject::connect(link, &QPushButton::clicked, [target] { OpenDocument(target); });
   return link;
 }
 

@@ -1,10 +1,24 @@
 #pragma once
 // What the windows of the desktop mode ask of each other. Each block is
 // implemented by the file named above it; no other file defines these.
+#include <string>
+
 class QComboBox;
 class QWidget;
 
 namespace tq::gui {
+
+// The three entries of the module. module_entry.cpp makes the one
+// QApplication (after checking that there is a display) before it calls
+// them and destroys it after they return; none of them makes another. Each
+// returns the process exit status.
+// desktop_run.cpp: settings, texts, pictures, the main window, the main
+// loop and the shutdown.
+int RunDesktop(int argc, char** argv);
+// -U: the uninstall page (its own loop).
+int RunUninstallPage(int argc, char** argv);
+// -T FOLDER: the snapshot tool.
+int RunSnapshotTool(int argc, char** argv, const std::string& folder);
 
 // main_window.cpp: the main window, built once and alive until the event
 // loop ends.

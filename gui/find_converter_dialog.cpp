@@ -11,8 +11,7 @@
 #include "app/build_info.h"
 #include "engine/conversion_context.h"
 #include "gui/desktop.h"
-#include "gui/message_box.h"
-#include "platform/shell.h"
+#include "gui/message_boxes.h"
 #include "text/text_table.h"
 
 namespace tq::gui {
@@ -61,11 +60,11 @@ class FindConverterWindow : public QDialog {
  private:
   void Search() {
     if (!ReadConverterPair(from_->text().toStdString(), to_->text().toStdString())) {
-      ShowMessageBox({BoxIcon::Warning, text::LangText("Msg", "Warning"), text::LangText("Msg", "Empty extensions")});
+      ShowWarning(text::LangText("Msg", "Empty extensions"));
       return;
     }
     hide();
-    platform::OpenDocument(app::WebServer() + "/find/" + engine::g_context.SearchFrom + "-" +
+    OpenDocument(app::WebServer() + "/find/" + engine::g_context.SearchFrom + "-" +
                            engine::g_context.SearchTo + "/");
     accept();
   }

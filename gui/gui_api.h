@@ -4,6 +4,8 @@
 // console path never needs a Qt header or library.
 #include <string>
 
+#include "platform/module_loader.h"
+
 namespace tq::gui {
 
 // Raised whenever a member is added, removed or changes meaning; the program
@@ -20,6 +22,16 @@ struct GuiApi {
   // -T [FOLDER]: the snapshot tool.
   int (*runSnapshotTool)(int argc, char** argv, const std::string& folder);
 };
+// Each of the three says in one line on standard error and returns 1 when
+// there is no display to show a window on.
+
+inline constexpr const char* kGuiModuleFile = "libtornquil-gui.so";
+
+// The module's table, loaded on first use; nullptr with the loader's reason
+// in `error` when the module is missing or cannot be loaded.
+inline const GuiApi* LoadGuiApi(std::string& error) {
+  return platform::LoadModule<GuiApi>(kGuiModuleFile, "tq_gui_api", kGuiApiVersion, error);
+}
 
 }  // namespace tq::gui
 

@@ -7,7 +7,8 @@
 #include <QScreen>
 
 #include "app/build_info.h"
-#include "platform/shell.h"
+#include "gui/desktop.h"
+#include "gui/message_boxes.h"
 #include "text/text_table.h"
 
 namespace tq::gui {
@@ -27,7 +28,7 @@ void ShowUninstallPage() {
   next->setGeometry(200, 60, 80, 25);
   next->setDefault(true);
   QObject::connect(next, &QPushButton::clicked, &page, [&] {
-    if (full->isChecked()) platform::OpenDocument(app::WebServer() + "/tornquil/uninstall.html");
+    if (full->isChecked()) OpenDocument(app::WebServer() + "/tornquil/uninstall.html");
     page.accept();
   });
 
@@ -38,6 +39,12 @@ void ShowUninstallPage() {
   full->setFocus();
   // Next, Escape and a close request all end the loop.
   page.exec();
+}
+
+int RunUninstallPage(int, char**) {
+  text::LoadTextTable();
+  ShowUninstallPage();
+  return 0;
 }
 
 }  // namespace tq::gui

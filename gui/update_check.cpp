@@ -8,9 +8,8 @@
 #include "app/build_info.h"
 #include "engine/conversion_context.h"
 #include "gui/desktop.h"
-#include "gui/message_box.h"
+#include "gui/message_boxes.h"
 #include "platform/http.h"
-#include "platform/shell.h"
 #include "platform/system.h"
 #include "settings/app_settings.h"
 #include "text/text_table.h"
@@ -84,7 +83,7 @@ void CheckForUpdatesAt(const std::string& webServer) {
   } else if (latest <= app::ProgramVersion) {
     ShowInfo(text::LangText("Msg", "No Update"), text::LangText("Msg", "No Update Text"));
   } else if (AskDownloadUpdate()) {
-    platform::OpenDocument(webServer + std::string(kHomePage));
+    OpenDocument(webServer + std::string(kHomePage));
   }
 }
 

@@ -1,4 +1,5 @@
-// The drawing libraries are loaded only when a conversion draws.
+// The drawing libraries are loaded only when a conversion draws, and the
+// window's toolkit never by a console run.
 #include <cstdio>
 #include <string>
 
@@ -31,7 +32,7 @@ TEST(DrawingModule, LoadsOnlyWhenAFrameOrWatermarkIsDrawn) {
   std::string plain = LoadedLibraries(dir, "");
   ASSERT_NE(plain.find("libstdc++"), std::string::npos) << "no loader report: " << plain.substr(0, 400);
   ASSERT_TRUE(tq::test::ReadFileBytes(dir / "in.bmp").rfind("BM", 0) == 0);
-  for (const char* library : {"libtornquil-draw", "libcairo", "libpango"})
+  for (const char* library : {"libtornquil-draw", "libcairo", "libpango", "libQt6", "libtornquil-gui"})
     EXPECT_EQ(plain.find(library), std::string::npos) << library;
   // Nor, unless built with the shared FreeImage, the codecs it would bring
   // for formats the program never reads or writes.
@@ -44,6 +45,25 @@ TEST(DrawingModule, LoadsOnlyWhenAFrameOrWatermarkIsDrawn) {
   EXPECT_NE(framed.find("libtornquil-draw"), std::string::npos);
   EXPECT_NE(framed.find("libcairo"), std::string::npos);
   EXPECT_TRUE(tq::test::ReadFileBytes(dir / "in.bmp").rfind("BM", 0) == 0);
+  // The window's toolkit belongs to the desktop alone.
+  for (const std::string& output : {framed, LoadedLibraries(dir, "-d --width=50 --width-unit=percent")})
+    EXPECT_EQ(output.find("libQt6"), std::string::npos);
+}
+
+TEST(DrawingModule, HelpVersionAndRefusedCommandLinesLoadNoToolkit) {
+  tq::test::TempDir dir;
+  for (const char* args : {"--help", "-v", "-q --width", "-q -i " }) {
+    std::string command = "cd " + dir.path() + " && XDG_RUNTIME_DIR=" + dir.path() + " LD_DEBUG=files " +
+                          TQ_EXECUTABLE + " " + args + " 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    size_t n;
+    while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    if (pipe) pclose(pipe);
+    ASSERT_NE(output.find("libstdc++"), std::string::npos) << args;
+    EXPECT_EQ(output.find("libQt6"), std::string::npos) << args;
+  }
 }
 
 }  // namespace

@@ -61,7 +61,9 @@ struct Expected {
   std::vector<std::string> args;
   int status;
   std::string out;
-  bool guiNotice = false;  // the line on standard error that stands in for the window
+  // On into the desktop window, here without a display: one line on
+  // standard error says so.
+  bool guiNotice = false;
 };
 
 void PrintTo(const Expected& e, std::ostream* os) {
@@ -72,20 +74,20 @@ class CommandTest : public ::testing::TestWithParam<Expected> {};
 
 TEST_P(CommandTest, OutputAndStatus) {
   ConsoleSandbox box;
-  ProgramRun run = box.Run(GetParam().args);
+  RunSetup setup = box.Setup();
+  setup.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  ProgramRun run = RunExecutable(GetParam().args, setup);
   EXPECT_EQ(run.status, GetParam().status);
   EXPECT_EQ(run.out, GetParam().out);
   if (GetParam().guiNotice) {
-    EXPECT_NE(run.err.find("desktop window is not available"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("tornquil --help"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("no display to open the window on"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
   } else {
     EXPECT_EQ(run.err, "");
   }
   // Console mode never reads or writes the configuration, nor anything else
-  // of the user's; the desktop path keeps its settings in config.ini alone.
+  // of the user's; nor does a desktop start that finds no display.
   std::vector<std::string> expected;
-  if (GetParam().guiNotice)
-    expected = {"config/Vellumark", "config/Vellumark/tornquil", "config/Vellumark/tornquil/config.ini"};
   std::vector<std::string> files = box.UserFiles();
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, expected);
@@ -99,8 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
         Expected{{" -H "}, 0, CrLfLines(kHelp)}, Expected{{"-h", "-i", "a.pcx"}, 0, CrLfLines(kHelp)},
         Expected{{"-v"}, 0, "2.7\r\n"}, Expected{{"--version"}, 0, "2.7\r\n"}, Expected{{"-V", "-h"}, 0, "2.7\r\n"},
         // No input file and no error: on into the desktop window.
-        Expected{{}, 0, "", true}, Expected{{"-q"}, 0, "", true}, Expected{{"--width=10", "stray"}, 0, "", true},
-        Expected{{"-x", "-q", "-h"}, 0, "", true},
+        Expected{{}, 1, "", true}, Expected{{"-q"}, 1, "", true}, Expected{{"--width=10", "stray"}, 1, "", true},
+        Expected{{"-x", "-q", "-h"}, 1, "", true},
+        // The uninstall page and the snapshot tool need a window too.
+        Expected{{"-T"}, 1, "", true}, Expected{{"-U"}, 1, "", true}, Expected{{"-u", "-i", "a.pcx"}, 1, "", true},
         // The snapshot tool ends at once, without a window, when its folder is missing.
         Expected{{"-T", "/nonexistent/folder"}, 0, ""}, Expected{{"-t", "missing", "-i", "a.pcx"}, 0, ""},
         // Parse errors.

@@ -16,10 +16,11 @@
 #include "engine/conversion_context.h"
 #include "gui/desktop.h"
 #include "gui/find_converter_dialog.h"
-#include "gui/message_box.h"
+#include "gui/message_boxes.h"
 #include "gui/themes.h"
 #include "gui/uninstall_page.h"
-#include "tests/gui/main_window_stand_in.h"
+#include "gui/main_window.h"
+#include "tests/gui/gui_test_support.h"
 #include "tests/support/fake_opener.h"
 #include "text/text_table.h"
 
@@ -97,7 +98,7 @@ class AuxiliaryDialogsTest : public QObject {
   Q_OBJECT
 
  private:
-  QWidget mainWindow_;
+  test::TempDir home_;
   std::vector<gui::BoxRequest> boxes_;
 
   void Settle() {
@@ -109,39 +110,39 @@ class AuxiliaryDialogsTest : public QObject {
 
  private slots:
   void initTestCase() {
-    text::LoadTextTable();
-    gui::LoadDefaultImages();
-    gui::g_standInMainWindow = &mainWindow_;
-    mainWindow_.setWindowTitle("main");
-    mainWindow_.setGeometry(100, 100, 510, 260);
-    mainWindow_.show();
-    QTRY_VERIFY(mainWindow_.isActiveWindow());
+    test::UsePrivateSettingsFolder(home_);
+    gui::StartDesktop();
+    QTRY_VERIFY(gui::MainWindowWidget()->isActiveWindow());
     gui::SetBoxHandler([this](const gui::BoxRequest& box) {
       boxes_.push_back(box);
       return true;
     });
   }
+  void cleanupTestCase() {
+    gui::SetBoxHandler({});
+    gui::EndDesktop();
+  }
   void init() {
     boxes_.clear();
-    QVERIFY(mainWindow_.isEnabled());
+    QVERIFY(gui::MainWindowEnabled());
   }
   void cleanup() {
     // Whatever a failed row left open goes, so that the next starts afresh.
     for (const char* name : {"AboutBox", "FindConverter"})
       if (QDialog* w = Window(name)) w->reject();
     Settle();
-    mainWindow_.setEnabled(true);
   }
 
   void aboutBoxLayout() {
-    gui::OpenAboutBox();
+    // Menu Help, "About...".
+    gui::CommandAction(24)->trigger();
     QDialog* box = Opened("AboutBox");
     QVERIFY(box);
-    QVERIFY(!mainWindow_.isEnabled());
+    QVERIFY(!gui::MainWindowEnabled());
     QVERIFY(box->isEnabled());
     QCOMPARE(box->windowTitle(), QString("About..."));
     QCOMPARE(box->size(), QSize(360, 240));
-    QCOMPARE(box->parentWidget(), &mainWindow_);
+    QCOMPARE(box->parentWidget(), gui::MainWindowWidget());
     QCOMPARE(Child<QLabel>(box, "banner")->geometry(), QRect(0, 0, 360, 40));
     QCOMPARE(Child<QLabel>(box, "banner")->pixmap().size(), QSize(360, 40));
     QCOMPARE(Child<QPushButton>(box, "OK")->geometry(), QRect(140, 200, 80, 25));
@@ -190,7 +191,7 @@ class AuxiliaryDialogsTest : public QObject {
     Do(box, Child<QPushButton>(box, "OK"), act);
     Settle();
     QVERIFY(!box);
-    QVERIFY(mainWindow_.isEnabled());
+    QVERIFY(gui::MainWindowEnabled());
     QVERIFY(opener.AfterAPause().empty());
   }
 
@@ -215,17 +216,18 @@ class AuxiliaryDialogsTest : public QObject {
     Do(box, button, act);
     QCOMPARE(opener.WaitFor(1), std::vector<std::string>{opened.toStdString()});
     QCOMPARE(Window("AboutBox"), box);  // stays open
-    QVERIFY(!mainWindow_.isEnabled());
+    QVERIFY(!gui::MainWindowEnabled());
   }
 
   void findConverterLayout() {
     for (int opening = 0; opening < 2; ++opening) {
-      gui::OpenFindConverter();
+      // Menu Converter, "Find a File Converter...".
+      gui::CommandAction(16)->trigger();
       QDialog* w = Opened("FindConverter");
       QVERIFY(w);
       QCOMPARE(w->windowTitle(), QString("Find a File Converter"));
       QCOMPARE(w->size(), QSize(370, 60));
-      QVERIFY(!mainWindow_.isEnabled());
+      QVERIFY(!gui::MainWindowEnabled());
       QVERIFY(w->isEnabled());
       // Fields start empty at every opening, the focus in From.
       QCOMPARE(Child<QLineEdit>(w, "from field")->text(), QString());
@@ -239,7 +241,7 @@ class AuxiliaryDialogsTest : public QObject {
       Do(w, nullptr, Act::Escape);
       Settle();
       QVERIFY(!Window("FindConverter"));
-      QVERIFY(mainWindow_.isEnabled());
+      QVERIFY(gui::MainWindowEnabled());
     }
   }
 
@@ -274,7 +276,7 @@ class AuxiliaryDialogsTest : public QObject {
       QCOMPARE(opener.WaitFor(1), std::vector<std::string>{opened.toStdString()});
       QVERIFY(boxes_.empty());
       QVERIFY(!w);
-      QVERIFY(mainWindow_.isEnabled());
+      QVERIFY(gui::MainWindowEnabled());
       return;
     }
     QCOMPARE(boxes_.size(), size_t{1});
@@ -282,12 +284,12 @@ class AuxiliaryDialogsTest : public QObject {
     QCOMPARE(boxes_[0].title, std::string("Warning"));
     QCOMPARE(boxes_[0].text, std::string("Please, fill all required fields and try again!"));
     QVERIFY(w && w->isVisible());
-    QVERIFY(!mainWindow_.isEnabled());
+    QVERIFY(!gui::MainWindowEnabled());
     // Escape then closes it without a search.
     Do(w, nullptr, Act::Escape);
     Settle();
     QVERIFY(!w);
-    QVERIFY(mainWindow_.isEnabled());
+    QVERIFY(gui::MainWindowEnabled());
     QVERIFY(opener.AfterAPause().empty());
   }
 

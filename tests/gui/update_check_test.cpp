@@ -5,11 +5,13 @@
 #include <QTimer>
 
 #include "engine/conversion_context.h"
-#include "gui/message_box.h"
+#include "gui/message_boxes.h"
 #include "gui/update_check.h"
 #include "platform/system.h"
 #include "settings/app_settings.h"
-#include "tests/gui/main_window_stand_in.h"
+#include "gui/desktop.h"
+#include "gui/main_window.h"
+#include "tests/gui/gui_test_support.h"
 #include "tests/support/fake_opener.h"
 #include "tests/support/http_server.h"
 #include "text/text_table.h"
@@ -35,22 +37,25 @@ class UpdateCheckTest : public QObject {
  private:
   std::vector<gui::BoxRequest> boxes_;
   bool answer_ = false;
-  QWidget window_;
+  test::TempDir home_;
 
  private slots:
   void initTestCase() {
-    text::LoadTextTable();
-    gui::g_standInMainWindow = &window_;
-    window_.resize(510, 260);
-    window_.show();
+    test::UsePrivateSettingsFolder(home_);
+    gui::StartDesktop();
+    QVERIFY(QTest::qWaitForWindowExposed(gui::MainWindowWidget()));
     gui::SetBoxHandler([this](const gui::BoxRequest& box) {
       boxes_.push_back(box);
       return answer_;
     });
   }
+  void cleanupTestCase() {
+    gui::SetBoxHandler({});
+    gui::EndDesktop();
+  }
   void init() {
     boxes_.clear();
-    engine::g_context.RunMode = "";
+    engine::g_context.RunMode.clear();
   }
 
   void answers_data() {
@@ -108,12 +113,13 @@ class UpdateCheckTest : public QObject {
     }
     // A check on request leaves the date of the automatic one alone.
     QCOMPARE(settings::g_settings.UpdateDate, 12345);
-    QVERIFY(window_.isEnabled());
+    QVERIFY(gui::MainWindowEnabled());
   }
 
   // The answer takes a second and a half: meanwhile the window paints and
   // takes no input.
   void waitingKeepsTheWindowPainting() {
+    QWidget& window_ = *gui::MainWindowWidget();
     LocalHttpServer server(Answer("270"), LocalHttpServer::Behaviour::Answer, 1500);
     int paints = 0, ticksWhileEnabled = 0, ticks = 0;
     struct PaintCounter : QObject {
@@ -128,7 +134,7 @@ class UpdateCheckTest : public QObject {
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
       ++ticks;
-      if (window_.isEnabled()) ++ticksWhileEnabled;
+      if (gui::MainWindowEnabled()) ++ticksWhileEnabled;
       window_.update();
     });
     timer.start(50);
@@ -143,7 +149,7 @@ class UpdateCheckTest : public QObject {
     QVERIFY2(ticks >= 20, std::to_string(ticks).c_str());
     QVERIFY2(paints >= 10, std::to_string(paints).c_str());
     QCOMPARE(ticksWhileEnabled, 0);
-    QVERIFY(window_.isEnabled());
+    QVERIFY(gui::MainWindowEnabled());
     QCOMPARE(boxes_.size(), size_t{1});
     QCOMPARE(boxes_[0].title, std::string("No Update"));
   }

@@ -111,6 +111,30 @@ bool Drain(std::vector<std::pair<int, std::string*>> sources, Clock::time_point 
 
 }  // namespace
 
+BackgroundRun::BackgroundRun(const std::vector<std::string>& args, const RunSetup& setup) {
+  ChildSetup c = Prepare(args, setup);
+  pid_ = fork();
+  if (pid_ == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    Exec(c, setup);
+  }
+}
+
+BackgroundRun::~BackgroundRun() {
+  if (pid_ > 0) Stop(SIGKILL);
+}
+
+int BackgroundRun::Stop(int signal) {
+  if (pid_ <= 0) return -1;
+  kill(pid_, signal);
+  int status = Reap(pid_, Clock::now() + kRunLimit);
+  pid_ = -1;
+  return status;
+}
+
 ProgramRun RunExecutable(const std::vector<std::string>& args, const RunSetup& setup) {
   ChildSetup c = Prepare(args, setup);
   int out[2], err[2], in[2] = {-1, -1};

@@ -34,6 +34,22 @@ struct RunSetup {
 // stopping the suite.
 ProgramRun RunExecutable(const std::vector<std::string>& args, const RunSetup& setup);
 
+// The executable left running, with its output going to files; Stop sends
+// `signal` and waits (a minute at most) for the exit status, -1 when it was
+// killed or did not end.
+class BackgroundRun {
+ public:
+  BackgroundRun(const std::vector<std::string>& args, const RunSetup& setup);
+  ~BackgroundRun();
+  BackgroundRun(const BackgroundRun&) = delete;
+  BackgroundRun& operator=(const BackgroundRun&) = delete;
+  int pid() const { return pid_; }
+  int Stop(int signal);
+
+ private:
+  int pid_ = -1;
+};
+
 // A run on a terminal: standard input, output and error are one
 // pseudo-terminal. After `prompt` has appeared in the output, `key` is typed
 // and then, unless it is 0, `signal` is sent to the program.
