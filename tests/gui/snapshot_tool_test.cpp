@@ -62,6 +62,19 @@ class SnapshotToolTest : public QObject {
     QCOMPARE(box.UserFiles(), std::vector<std::string>());
   }
 
+  // A picture that cannot be written is said and ends with status 1.
+  void unwritablePictureFails() {
+    test::ConsoleSandbox box;
+    test::RunSetup setup = box.Setup();
+    setup.env["QT_QPA_PLATFORM"] = "offscreen";
+    std::string folder = box.work() + "shots/";
+    std::filesystem::create_directories(folder + "tornquil1.jpg");  // a folder in the file's place
+    test::ProgramRun run = test::RunExecutable({"-T", folder}, setup);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.find("cannot write " + folder + "tornquil1.jpg") != std::string::npos, run.err.c_str());
+    QVERIFY(std::filesystem::is_directory(folder + "tornquil1.jpg"));
+  }
+
   void missingFolderEndsAtOnce() {
     // No window, no file, no word.
     test::ConsoleSandbox box;
