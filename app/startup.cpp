@@ -34,11 +34,13 @@ int RunProgram(int argc, char** argv) {
 
   cli::Arguments args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  if (std::optional<int> status = cli::RunCommandLine(args)) ShutdownProgram(*status);
+  cli::CommandLineResult next = cli::RunCommandLine(args);
+  using Next = cli::CommandLineResult::Next;
+  if (next.next == Next::Exit) ShutdownProgram(next.status);
 
-  // The desktop: its start-up (settings, texts, pictures, window), main loop
-  // and shutdown live in the module, which returns once every Qt object is
-  // gone, so ending the process here leaves nothing of Qt alive.
+  // The desktop (start-up, main loop and shutdown), the uninstall page and
+  // the snapshot tool live in the module, which returns once every Qt object
+  // is gone, so ending the process here leaves nothing of Qt alive.
   std::string error;
   const gui::GuiApi* gui = gui::LoadGuiApi(error);
   if (!gui) {
@@ -46,7 +48,11 @@ int RunProgram(int argc, char** argv) {
                  error.c_str());
     ShutdownProgram(cli::kExitFailure);
   }
-  ShutdownProgram(gui->runDesktop(argc, argv));
+  switch (next.next) {
+    case Next::UninstallPage: ShutdownProgram(gui->runUninstallPage(argc, argv));
+    case Next::SnapshotTool: ShutdownProgram(gui->runSnapshotTool(argc, argv, next.folder));
+    default: ShutdownProgram(gui->runDesktop(argc, argv));
+  }
 }
 
 }  // namespace tq::app

@@ -5,6 +5,7 @@
 #include "cli/help.h"
 #include "engine/conversion_context.h"
 #include "platform/console.h"
+#include "platform/system.h"
 #include "platform/text_util.h"
 #include "settings/defaults.h"
 #include "text/text_table.h"
@@ -12,7 +13,7 @@
 namespace tq::cli {
 namespace {
 
-enum class Command { Help, Version };
+enum class Command { UninstallPage, SnapshotTool, Version, Help };
 
 struct CommandRow {
   std::string_view name;
@@ -21,8 +22,9 @@ struct CommandRow {
 
 // Only the first argument can be one of these.
 constexpr CommandRow kCommands[] = {
-    {"-V", Command::Version}, {"--VERSION", Command::Version}, {"-H", Command::Help},
-    {"-?", Command::Help},    {"--HELP", Command::Help},
+    {"-U", Command::UninstallPage}, {"-T", Command::SnapshotTool}, {"-V", Command::Version},
+    {"--VERSION", Command::Version}, {"-H", Command::Help},         {"-?", Command::Help},
+    {"--HELP", Command::Help},
 };
 
 void PrepareConsoleMode() {
@@ -39,6 +41,38 @@ void PrintBanner() {
   platform::PrintLine(" ");
 }
 
+// -T [FOLDER]: the folder the pictures go to, the program's own when none
+// is named; "" when it is no existing folder.
+std::string SnapshotFolder(const Arguments& args) {
+  std::string folder = ParameterValue(args, 1);
+  if (folder.empty()) folder = engine::g_context.ProgramFolder;
+  if (!folder.ends_with('/')) folder.push_back('/');
+  return platform::IsFolder(folder) ? folder : "";
+}
+
+CommandLineResult RunCommand(Command command, const Arguments& args) {
+  using Next = CommandLineResult::Next;
+  switch (command) {
+    case Command::UninstallPage:
+      return {Next::UninstallPage, kExitSuccess, {}};
+    case Command::SnapshotTool: {
+      engine::g_context.RunMode = std::string(engine::kSnapshotRunMode);
+      std::string folder = SnapshotFolder(args);
+      if (folder.empty()) return {Next::Exit, kExitSuccess, {}};
+      return {Next::SnapshotTool, kExitSuccess, folder};
+    }
+    case Command::Version:
+      platform::OpenConsole();
+      PrintVersion();
+      break;
+    case Command::Help:
+      platform::OpenConsole();
+      PrintHelp();
+      break;
+  }
+  return {Next::Exit, kExitSuccess, {}};
+}
+
 }  // namespace
 
 std::vector<std::string_view> CommandNames() {
@@ -47,18 +81,14 @@ std::vector<std::string_view> CommandNames() {
   return names;
 }
 
-std::optional<int> RunCommandLine(const Arguments& args) {
-  if (args.empty()) return std::nullopt;
+CommandLineResult RunCommandLine(const Arguments& args) {
+  using Next = CommandLineResult::Next;
+  if (args.empty()) return {Next::Desktop, kExitSuccess, {}};
   PrepareConsoleMode();
 
   std::string first = ParameterName(args, 0);
-  for (const CommandRow& row : kCommands) {
-    if (row.name != first) continue;
-    platform::OpenConsole();
-    if (row.command == Command::Help) PrintHelp();
-    else PrintVersion();
-    return kExitSuccess;
-  }
+  for (const CommandRow& row : kCommands)
+    if (row.name == first) return RunCommand(row.command, args);
 
   ParseOutcome parsed = ParseOptions(args);
   if (!parsed.error.empty()) {
@@ -66,16 +96,16 @@ std::optional<int> RunCommandLine(const Arguments& args) {
     platform::SetConsoleTitle(app::TitleWithVersion());
     platform::PrintLine("Error: " + parsed.error);
     if (parsed.pause) platform::WaitForKey();
-    return kExitParseError;
+    return {Next::Exit, kExitParseError, {}};
   }
-  if (engine::g_context.ConsoleMode != 1) return std::nullopt;
+  if (engine::g_context.ConsoleMode != 1) return {Next::Desktop, kExitSuccess, {}};
 
   platform::OpenConsole();
   platform::SetConsoleTitle(app::TitleWithVersion());
   if (!parsed.quiet) PrintBanner();
   int status = RunConsoleConversion(parsed.quiet);
   if (parsed.pause) platform::WaitForKey("Press any key to exit.");
-  return status;
+  return {Next::Exit, status, {}};
 }
 
 }  // namespace tq::cli

@@ -1,5 +1,5 @@
 #pragma once
-#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,10 +15,22 @@ enum ExitStatus : int {
   kExitLockRefused = 3,  // another instance of this version runs (nothing printed)
 };
 
-// Console mode. Returns nothing when start-up is to go on into the desktop
-// window (no arguments, or no input file and no error); otherwise runs the
-// stand-alone command or the conversion and returns the exit status.
-std::optional<int> RunCommandLine(const Arguments& args);
+// What start-up does once the command line has been looked at.
+struct CommandLineResult {
+  enum class Next {
+    Exit,           // console mode ran: end with `status`
+    Desktop,        // no input file and no error: the main window
+    UninstallPage,  // -U
+    SnapshotTool,   // -T [FOLDER], with an existing folder
+  };
+  Next next = Next::Desktop;
+  int status = kExitSuccess;
+  std::string folder;  // the snapshot tool's target folder, ending in "/"
+};
+
+// Console mode: runs help, version or the conversion itself; the uninstall
+// page and the snapshot tool need the desktop module and are handed back.
+CommandLineResult RunCommandLine(const Arguments& args);
 
 // The names of the stand-alone commands (help, version ...), upper case;
 // only the first argument can give one.

@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "settings/app_settings.h"
@@ -37,6 +38,9 @@ struct ConversionContext {
 };
 
 extern ConversionContext g_context;
+
+// RunMode of the snapshot tool (-T): no question may cover the window.
+inline constexpr std::string_view kSnapshotRunMode = "T";
 
 // One entry of InputFiles.
 struct InputFileEntry {

@@ -103,8 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
         // No input file and no error: on into the desktop window.
         Expected{{}, 1, "", true}, Expected{{"-q"}, 1, "", true}, Expected{{"--width=10", "stray"}, 1, "", true},
         Expected{{"-x", "-q", "-h"}, 1, "", true},
-        // The uninstall page and the snapshot tool belong to the desktop build.
-        Expected{{"-T"}, 1, "", true}, Expected{{"-U"}, 1, "", true},
+        // The uninstall page and the snapshot tool need a window too.
+        Expected{{"-T"}, 1, "", true}, Expected{{"-U"}, 1, "", true}, Expected{{"-u", "-i", "a.pcx"}, 1, "", true},
+        // The snapshot tool ends at once, without a window, when its folder is missing.
+        Expected{{"-T", "/nonexistent/folder"}, 0, ""}, Expected{{"-t", "missing", "-i", "a.pcx"}, 0, ""},
         // Parse errors.
         Expected{{"-i"}, 2, "Error: Incorrect number of parameters\r\n"},
         Expected{{"--input=-x"}, 2, "Error: Incorrect number of parameters\r\n"},
