@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,21 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// Loops the compiler vectorises are built for several instruction sets; the
+// loader picks the best the processor has.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define TQ_VECTOR_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
+#endif
+#endif
+#ifndef TQ_VECTOR_CLONES
+#define TQ_VECTOR_CLONES
+#endif
 
 namespace tq::engine {
 namespace {
@@ -37,8 +53,7 @@ constexpr std::uint8_t kEncodingRle = 1;
 // RLE: a byte with both top bits set repeats the next byte (byte & 0x3F) times.
 constexpr std::uint8_t kRunFlag = 0xC0;
 constexpr std::uint8_t kRunCountMask = 0x3F;
-constexpr std::uint64_t kLongestRun = 63;
-constexpr std::size_t kShortRun = 8;
+constexpr std::size_t kLongestRun = 63;
 
 // 256-colour palette: 0x0C, then 256 RGB triples, as the last bytes of the file.
 constexpr std::uint8_t kTrailingPaletteMarker = 0x0C;
@@ -60,10 +75,15 @@ struct Lines {
 // Turns one decoded line (planes one after the other) into a FreeImage scan line.
 using LineUnpacker = void (*)(const std::uint8_t* line, const Lines& lines, std::uint8_t* out);
 
+// Bytes of a plane line that hold pixels; the rest is the writer's padding.
+std::size_t UsedBytes(const Lines& lines, unsigned bits) {
+  return (static_cast<std::size_t>(lines.width) * bits + 7) / 8;
+}
+
 // Same bit layout in file and picture (1-, 4- and 8-bit single plane).
 template <unsigned Bits>
 void CopyLine(const std::uint8_t* line, const Lines& lines, std::uint8_t* out) {
-  std::memcpy(out, line, (static_cast<std::size_t>(lines.width) * Bits + 7) / 8);
+  std::memcpy(out, line, UsedBytes(lines, Bits));
 }
 
 // 2-bit pixels, four to a byte -> 4-bit, two to a byte.
@@ -78,53 +98,141 @@ constexpr auto kCgaToNibbles = [] {
 
 void CgaLine(const std::uint8_t* line, const Lines& lines, std::uint8_t* out) {
   // The scan line holds ceil(width / 8) * 4 bytes, so whole input bytes fit.
-  const std::size_t bytes = (static_cast<std::size_t>(lines.width) + 3) / 4;
+  const std::size_t bytes = UsedBytes(lines, 2);
   for (std::size_t i = 0; i < bytes; ++i, out += 2) {
     out[0] = kCgaToNibbles[line[i]][0];
     out[1] = kCgaToNibbles[line[i]][1];
   }
 }
 
-// One plane byte (8 pixels of 1 bit) spread over 4 bytes of nibbles, each
-// nibble 0 or 1; shifting by the plane number puts the bit in its place.
-constexpr auto kBitsToNibbles = [] {
-  std::array<std::array<std::uint8_t, 4>, 256> table{};
-  for (unsigned b = 0; b < 256; ++b) {
-    for (unsigned k = 0; k < 4; ++k) {
-      table[b][k] = static_cast<std::uint8_t>(((b >> (7 - 2 * k)) & 1) << 4 | ((b >> (6 - 2 * k)) & 1));
-    }
-  }
-  return table;
-}();
-
-// 1 bit in 2 to 4 planes -> 4-bit index; plane 0 gives the lowest bit.
+// Plane bytes from `begin` to `end`, each 8 pixels of 1 bit in up to 4
+// planes (plane 0 gives an index's lowest bit) -> 4 bytes of two 4-bit
+// indices each, first pixel in the high nibble. Bit tricks rather than a
+// table, so that 16 columns go at once: the planes' even and odd bits are
+// paired up, then the pairs.
 template <unsigned Planes>
-void PlanarLine(const std::uint8_t* line, const Lines& lines, std::uint8_t* out) {
-  // The 4-bit scan line is ceil(width / 8) * 4 bytes: 4 whole bytes per plane byte.
-  const std::size_t bytes = (static_cast<std::size_t>(lines.width) + 7) / 8;
-  for (std::size_t i = 0; i < bytes; ++i, out += 4) {
-    for (unsigned k = 0; k < 4; ++k) {
-      std::uint8_t v = kBitsToNibbles[line[i]][k];
-      for (unsigned p = 1; p < Planes; ++p) {
-        v |= static_cast<std::uint8_t>(kBitsToNibbles[line[i + p * lines.bytesPerLine]][k] << p);
-      }
-      out[k] = v;
-    }
+void PlanarColumns(const std::uint8_t* p0, const std::uint8_t* p1, const std::uint8_t* p2, const std::uint8_t* p3,
+                   std::uint8_t* out, std::size_t begin, std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const unsigned a = p0[i], b = p1[i], c = Planes > 2 ? p2[i] : 0, d = Planes > 3 ? p3[i] : 0;
+    const unsigned lo01 = (a & 0x55) | (b & 0x55) << 1, hi01 = (a >> 1 & 0x55) | (b & 0xAA);
+    const unsigned lo23 = (c & 0x55) | (d & 0x55) << 1, hi23 = (c >> 1 & 0x55) | (d & 0xAA);
+    // Nibbles of the pixels at even (x) and odd (y) pairs of bit positions.
+    const unsigned x = (lo01 & 0x33) | (lo23 & 0x33) << 2, y = (lo01 >> 2 & 0x33) | (lo23 & 0xCC);
+    const unsigned xh = (hi01 & 0x33) | (hi23 & 0x33) << 2, yh = (hi01 >> 2 & 0x33) | (hi23 & 0xCC);
+    out[4 * i] = static_cast<std::uint8_t>(y >> 4 | (yh & 0xF0));
+    out[4 * i + 1] = static_cast<std::uint8_t>(x >> 4 | (xh & 0xF0));
+    out[4 * i + 2] = static_cast<std::uint8_t>((y & 0x0F) | (yh & 0x0F) << 4);
+    out[4 * i + 3] = static_cast<std::uint8_t>((x & 0x0F) | (xh & 0x0F) << 4);
   }
 }
 
-// 8 bits in 3 or 4 planes (R, G, B, A) -> FreeImage's channel order.
+#if defined(__SSE2__)
+// The same steps on 16 columns at a time; returns how many columns it did.
+// Shifts work on 16-bit lanes, so each is masked to bits of its own byte.
+template <unsigned Planes>
+std::size_t PlanarColumns16(const std::uint8_t* p0, const std::uint8_t* p1, const std::uint8_t* p2,
+                            const std::uint8_t* p3, std::uint8_t* out, std::size_t bytes) {
+  const __m128i m55 = _mm_set1_epi8(0x55), mAA = _mm_set1_epi8(static_cast<char>(0xAA));
+  const __m128i m33 = _mm_set1_epi8(0x33), mCC = _mm_set1_epi8(static_cast<char>(0xCC));
+  const __m128i m0F = _mm_set1_epi8(0x0F), mF0 = _mm_set1_epi8(static_cast<char>(0xF0));
+  auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  auto lows = [&](__m128i even, __m128i odd) {  // bit 2k of each in bits 2k, 2k + 1
+    const __m128i o = _mm_and_si128(odd, m55);
+    return _mm_or_si128(_mm_and_si128(even, m55), _mm_add_epi8(o, o));
+  };
+  auto highs = [&](__m128i even, __m128i odd) {  // bit 2k + 1 of each in bits 2k, 2k + 1
+    return _mm_or_si128(_mm_and_si128(_mm_srli_epi16(even, 1), m55), _mm_and_si128(odd, mAA));
+  };
+  std::size_t i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i a = load(p0 + i), b = load(p1 + i);
+    const __m128i c = Planes > 2 ? load(p2 + i) : _mm_setzero_si128();
+    const __m128i d = Planes > 3 ? load(p3 + i) : _mm_setzero_si128();
+    const __m128i lo01 = lows(a, b), hi01 = highs(a, b), lo23 = lows(c, d), hi23 = highs(c, d);
+    auto evenPairs = [&](__m128i p01, __m128i p23) {
+      return _mm_or_si128(_mm_and_si128(p01, m33), _mm_slli_epi16(_mm_and_si128(p23, m33), 2));
+    };
+    auto oddPairs = [&](__m128i p01, __m128i p23) {
+      return _mm_or_si128(_mm_and_si128(_mm_srli_epi16(p01, 2), m33), _mm_and_si128(p23, mCC));
+    };
+    const __m128i x = evenPairs(lo01, lo23), y = oddPairs(lo01, lo23);
+    const __m128i xh = evenPairs(hi01, hi23), yh = oddPairs(hi01, hi23);
+    auto upper = [&](__m128i l, __m128i h) {
+      return _mm_or_si128(_mm_and_si128(_mm_srli_epi16(l, 4), m0F), _mm_and_si128(h, mF0));
+    };
+    auto lower = [&](__m128i l, __m128i h) {
+      return _mm_or_si128(_mm_and_si128(l, m0F), _mm_slli_epi16(_mm_and_si128(h, m0F), 4));
+    };
+    const __m128i o0 = upper(y, yh), o1 = upper(x, xh), o2 = lower(y, yh), o3 = lower(x, xh);
+    // Byte i of o0..o3 become output bytes 4i to 4i + 3.
+    const __m128i t01lo = _mm_unpacklo_epi8(o0, o1), t01hi = _mm_unpackhi_epi8(o0, o1);
+    const __m128i t23lo = _mm_unpacklo_epi8(o2, o3), t23hi = _mm_unpackhi_epi8(o2, o3);
+    __m128i* o = reinterpret_cast<__m128i*>(out + 4 * i);
+    _mm_storeu_si128(o, _mm_unpacklo_epi16(t01lo, t23lo));
+    _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(t01lo, t23lo));
+    _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(t01hi, t23hi));
+    _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(t01hi, t23hi));
+  }
+  return i;
+}
+#endif
+
+// 1 bit in 2 to 4 planes -> 4-bit index.
+template <unsigned Planes>
+void PlanarLine(const std::uint8_t* line, const Lines& lines, std::uint8_t* out) {
+  // The 4-bit scan line is ceil(width / 8) * 4 bytes: 4 whole bytes per plane byte.
+  const std::size_t bytes = UsedBytes(lines, 1);
+  const std::uint8_t* p1 = line + lines.bytesPerLine;
+  const std::uint8_t* p2 = p1 + lines.bytesPerLine;
+  const std::uint8_t* p3 = p2 + lines.bytesPerLine;
+  std::size_t done = 0;
+#if defined(__SSE2__)
+  done = PlanarColumns16<Planes>(line, p1, p2, p3, out, bytes);
+#endif
+  PlanarColumns<Planes>(line, p1, p2, p3, out, done, bytes);
+}
+
+// 8 bits in 3 or 4 planes (R, G, B, A) -> FreeImage's channel order. Blocks
+// of a fixed length let the compiler turn the inner loop into shuffles.
+template <unsigned Planes>
+inline void InterleaveChannels(const std::uint8_t* __restrict line, std::size_t stride, std::size_t width,
+                               std::uint8_t* __restrict out) {
+  const std::uint8_t* __restrict r = line;
+  const std::uint8_t* __restrict g = r + stride;
+  const std::uint8_t* __restrict b = g + stride;
+  const std::uint8_t* __restrict a = b + stride;
+  constexpr std::size_t kBlock = 32;
+  std::size_t x = 0;
+  for (; x + kBlock <= width; x += kBlock) {
+    for (std::size_t i = 0; i < kBlock; ++i) {
+      out[(x + i) * Planes + FI_RGBA_RED] = r[x + i];
+      out[(x + i) * Planes + FI_RGBA_GREEN] = g[x + i];
+      out[(x + i) * Planes + FI_RGBA_BLUE] = b[x + i];
+      if constexpr (Planes == 4) out[(x + i) * Planes + FI_RGBA_ALPHA] = a[x + i];
+    }
+  }
+  for (; x < width; ++x) {
+    out[x * Planes + FI_RGBA_RED] = r[x];
+    out[x * Planes + FI_RGBA_GREEN] = g[x];
+    out[x * Planes + FI_RGBA_BLUE] = b[x];
+    if constexpr (Planes == 4) out[x * Planes + FI_RGBA_ALPHA] = a[x];
+  }
+}
+
+TQ_VECTOR_CLONES void Interleave3(const std::uint8_t* line, std::size_t stride, std::size_t width, std::uint8_t* out) {
+  InterleaveChannels<3>(line, stride, width, out);
+}
+TQ_VECTOR_CLONES void Interleave4(const std::uint8_t* line, std::size_t stride, std::size_t width, std::uint8_t* out) {
+  InterleaveChannels<4>(line, stride, width, out);
+}
+
 template <unsigned Planes>
 void RgbLine(const std::uint8_t* line, const Lines& lines, std::uint8_t* out) {
-  const std::uint8_t* r = line;
-  const std::uint8_t* g = r + lines.bytesPerLine;
-  const std::uint8_t* b = g + lines.bytesPerLine;
-  const std::uint8_t* a = b + lines.bytesPerLine;
-  for (unsigned x = 0; x < lines.width; ++x, out += Planes) {
-    out[FI_RGBA_RED] = r[x];
-    out[FI_RGBA_GREEN] = g[x];
-    out[FI_RGBA_BLUE] = b[x];
-    if constexpr (Planes == 4) out[FI_RGBA_ALPHA] = a[x];
+  if constexpr (Planes == 3) {
+    Interleave3(line, lines.bytesPerLine, lines.width, out);
+  } else {
+    Interleave4(line, lines.bytesPerLine, lines.width, out);
   }
 }
 
@@ -134,19 +242,20 @@ struct Layout {
   unsigned pictureBpp;
   Colours colours;
   LineUnpacker unpack;
+  bool copies;  // the scan line holds the plane line's bytes as they are
 };
 
 // Every layout we read; anything else is refused.
 constexpr Layout kLayouts[] = {
-    {1, 1, 1, Colours::BlackWhite, CopyLine<1>},
-    {1, 2, 4, Colours::Header, PlanarLine<2>},
-    {1, 3, 4, Colours::Header, PlanarLine<3>},
-    {1, 4, 4, Colours::Header, PlanarLine<4>},
-    {2, 1, 4, Colours::Header, CgaLine},
-    {4, 1, 4, Colours::Header, CopyLine<4>},
-    {8, 1, 8, Colours::TrailingOrGrey, CopyLine<8>},
-    {8, 3, 24, Colours::Direct, RgbLine<3>},
-    {8, 4, 32, Colours::Direct, RgbLine<4>},
+    {1, 1, 1, Colours::BlackWhite, CopyLine<1>, true},
+    {1, 2, 4, Colours::Header, PlanarLine<2>, false},
+    {1, 3, 4, Colours::Header, PlanarLine<3>, false},
+    {1, 4, 4, Colours::Header, PlanarLine<4>, false},
+    {2, 1, 4, Colours::Header, CgaLine, false},
+    {4, 1, 4, Colours::Header, CopyLine<4>, true},
+    {8, 1, 8, Colours::TrailingOrGrey, CopyLine<8>, true},
+    {8, 3, 24, Colours::Direct, RgbLine<3>, false},
+    {8, 4, 32, Colours::Direct, RgbLine<4>, false},
 };
 
 const Layout* FindLayout(unsigned bits, unsigned planes) {
@@ -277,6 +386,25 @@ class FileInput final : public Input {
   std::unique_ptr<std::uint8_t[]> piece_;
 };
 
+// Bit i set when byte i of the kSpan at `p` is a run code.
+constexpr std::size_t kSpan = 16;
+unsigned RunCodes(const std::uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i flag = _mm_set1_epi8(static_cast<char>(kRunFlag));
+  // Unsigned bytes >= 0xC0 are those the unsigned maximum leaves alone.
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, flag), bytes)));
+#else
+  unsigned codes = 0;
+  for (std::size_t i = 0; i < kSpan; ++i) codes |= static_cast<unsigned>(p[i] >= kRunFlag) << i;
+  return codes;
+#endif
+}
+// Room a bulk step may write: a span short of one byte, then a whole run's fill.
+constexpr std::ptrdiff_t kBulkRoom = kSpan - 1 + kLongestRun + 1;
+// Input a bulk step may read: a span, or its literals and a code and value.
+constexpr std::ptrdiff_t kBulkInput = kSpan + 1;
+
 // Pixel bytes as one stream: an RLE run may end in the next line or plane.
 class PixelStream {
  public:
@@ -294,6 +422,29 @@ class PixelStream {
     const std::uint8_t* next = next_;
     const std::uint8_t* end = end_;
     while (out < stop) {
+      // In bulk while the line has room for the widest stores and the piece
+      // holds a whole span and the pair after it: a span of literals is
+      // copied 16 bytes at a time up to the next run code, a run is one
+      // fixed-size fill of which only its length counts.
+      while (stop - out >= kBulkRoom && end - next >= kBulkInput) {
+        const unsigned codes = RunCodes(next);
+        std::memcpy(out, next, kSpan);
+        if (codes == 0) {
+          out += kSpan;
+          next += kSpan;
+          continue;
+        }
+        const unsigned literals = static_cast<unsigned>(std::countr_zero(codes));
+        out += literals;
+        next += literals;
+        const std::uint8_t value = next[1];
+        const unsigned run = next[0] & kRunCountMask;
+        next += 2;
+        std::memset(out, value, kLongestRun + 1);
+        out += run;
+      }
+      if (out == stop) break;
+      // One code at a time near the end of the line or of the piece.
       if (next == end) {
         if (!Refill()) return false;
         next = next_;
@@ -317,13 +468,8 @@ class PixelStream {
         value_ = value;
         run = room;
       }
-      if (run <= kShortRun) {
-        // Noisy pictures are full of short runs: a memset call costs more.
-        for (std::size_t i = 0; i < run; ++i) *out++ = value;
-      } else {
-        std::memset(out, value, run);
-        out += run;
-      }
+      std::memset(out, value, run);
+      out += run;
     }
     next_ = next;
     end_ = end;
@@ -387,7 +533,7 @@ Picture Decode(const std::uint8_t* header, std::uint64_t size, Input& input) {
   const std::size_t lineBytes = static_cast<std::size_t>(lines.bytesPerLine) * layout->planes;
   const std::uint64_t needed = static_cast<std::uint64_t>(lineBytes) * height;
   const std::uint64_t available =
-      encoding == kEncodingRle ? (pixelBytes / 2) * kLongestRun + pixelBytes % 2 : pixelBytes;
+      encoding == kEncodingRle ? (pixelBytes / 2) * std::uint64_t{kLongestRun} + pixelBytes % 2 : pixelBytes;
   if (needed > available) return {};
 
   unsigned red = 0, green = 0, blue = 0;
@@ -401,17 +547,28 @@ Picture Decode(const std::uint8_t* header, std::uint64_t size, Input& input) {
   if (!picture || !input.Begin(pixelBytes)) return {};
   FIBITMAP* dib = picture.get();
 
+  // Lines that need no reshaping are decoded straight into the picture
+  // when the writer's padding fits in the scan line; the padding is cleared
+  // after, as the picture's own padding is zero.
+  const std::size_t used = UsedBytes(lines, layout->bits);
+  const bool inPlace = encoding == kEncodingRle && layout->copies && lineBytes <= FreeImage_GetPitch(dib);
   std::unique_ptr<std::uint8_t[]> scratch(new std::uint8_t[lineBytes]);
   PixelStream stream(input);
   for (unsigned y = 0; y < height; ++y) {
+    std::uint8_t* row = FreeImage_GetScanLine(dib, static_cast<int>(height - 1 - y));
+    if (inPlace) {
+      if (!stream.FillRle(row, lineBytes)) return {};  // cut short: no made-up rows
+      std::memset(row + used, 0, lineBytes - used);
+      continue;
+    }
     const std::uint8_t* line = scratch.get();
     if (encoding == kEncodingRle) {
-      if (!stream.FillRle(scratch.get(), lineBytes)) return {};  // cut short: no made-up rows
+      if (!stream.FillRle(scratch.get(), lineBytes)) return {};
     } else {
       line = stream.TakeRaw(scratch.get(), lineBytes);
       if (!line) return {};
     }
-    layout->unpack(line, lines, FreeImage_GetScanLine(dib, static_cast<int>(height - 1 - y)));
+    layout->unpack(line, lines, row);
   }
 
   SetColours(dib, layout->colours, header, trailing ? tail.data() + 1 : nullptr);
