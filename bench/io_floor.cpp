@@ -1,5 +1,7 @@
 // The least any converter must do: read the whole input and write a file as
-// large as the BMP it makes. Nothing is decoded or encoded.
+// large as the BMP it makes. Nothing is decoded or encoded, and nothing is
+// done twice: one read into a buffer of the file's size, one pass over fresh
+// memory for the output, one write.
 //
 //   io_floor INPUT OUTPUT BYTES
 #include <fcntl.h>
@@ -11,43 +13,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace {
 
-bool ReadAll(const char* path, std::vector<char>& bytes) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info;
-  if (fstat(fd, &info) == 0) bytes.reserve(static_cast<size_t>(info.st_size));
-  char buffer[1 << 16];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) != 0) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      close(fd);
-      return false;
-    }
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
-  close(fd);
-  return true;
-}
-
-bool WriteAll(const char* path, const std::vector<char>& bytes) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+bool Transfer(int fd, char* data, size_t size, bool reading) {
   size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+  while (done < size) {
+    ssize_t n = reading ? read(fd, data + done, size - done) : write(fd, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      close(fd);
-      return false;
-    }
+    if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
-  return close(fd) == 0;
+  return true;
 }
 
 }  // namespace
@@ -57,12 +35,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: io_floor INPUT OUTPUT BYTES\n");
     return 2;
   }
-  std::vector<char> input;
-  if (!ReadAll(argv[1], input) || input.empty()) return 1;
-  // The output holds the input's bytes over and over, so every page is
-  // really touched, as a converter's pixel buffer is.
-  std::vector<char> output(std::strtoull(argv[3], nullptr, 10));
-  for (size_t at = 0; at < output.size(); at += input.size())
-    std::memcpy(output.data() + at, input.data(), std::min(input.size(), output.size() - at));
-  return WriteAll(argv[2], output) ? 0 : 1;
+  int in = open(argv[1], O_RDONLY | O_CLOEXEC);
+  struct stat info;
+  if (in < 0 || fstat(in, &info) != 0 || info.st_size <= 0) return 1;
+  const size_t inSize = static_cast<size_t>(info.st_size);
+  std::unique_ptr<char[]> input(new char[inSize]);
+  if (!Transfer(in, input.get(), inSize, true)) return 1;
+  close(in);
+
+  // The output holds the input's bytes over and over: every page of it is
+  // written once, as a converter's pixels are.
+  const size_t outSize = std::strtoull(argv[3], nullptr, 10);
+  std::unique_ptr<char[]> output(new char[outSize]);
+  for (size_t at = 0; at < outSize; at += inSize)
+    std::memcpy(output.get() + at, input.get(), std::min(inSize, outSize - at));
+
+  int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) return 1;
+  const bool ok = Transfer(out, output.get(), outSize, false);
+  return close(out) == 0 && ok ? 0 : 1;
 }

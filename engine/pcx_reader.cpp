@@ -404,6 +404,47 @@ unsigned RunCodes(const std::uint8_t* p) {
 constexpr std::ptrdiff_t kBulkRoom = kSpan - 1 + kLongestRun + 1;
 // Input a bulk step may read: a span, or its literals and a code and value.
 constexpr std::ptrdiff_t kBulkInput = kSpan + 1;
+// Powers of two at least as large as what one step may write and read, so
+// the steps surely within bounds come from shifts.
+constexpr int kStepOutShift = 7, kStepInShift = 5;
+static_assert(kSpan - 1 + kLongestRun <= (1u << kStepOutShift) && kBulkInput <= (1 << kStepInShift));
+
+struct Cursor {
+  std::uint8_t* out;
+  const std::uint8_t* next;
+};
+
+// RLE in bulk while the line has room for the widest stores and the input
+// holds a whole span and the pair after it: a span of literals is copied
+// whole up to the next run code, a run is one fixed-size fill of which only
+// its length counts. Bounds are checked once per batch of steps rather than
+// per step.
+TQ_VECTOR_CLONES Cursor DecodeRleBulk(std::uint8_t* out, const std::uint8_t* stop, const std::uint8_t* next,
+                                      const std::uint8_t* end) {
+  for (;;) {
+    const std::ptrdiff_t room = stop - out, input = end - next;
+    if (room < kBulkRoom || input < kBulkInput) return {out, next};
+    const std::ptrdiff_t steps =
+        std::min((room - kBulkRoom) >> kStepOutShift, (input - kBulkInput) >> kStepInShift) + 1;
+    for (std::ptrdiff_t step = 0; step < steps; ++step) {
+      const unsigned codes = RunCodes(next);
+      std::memcpy(out, next, kSpan);
+      if (codes == 0) {
+        out += kSpan;
+        next += kSpan;
+        continue;
+      }
+      const unsigned literals = static_cast<unsigned>(std::countr_zero(codes));
+      out += literals;
+      next += literals;
+      const std::uint8_t value = next[1];
+      const unsigned run = next[0] & kRunCountMask;
+      next += 2;
+      std::memset(out, value, kLongestRun + 1);
+      out += run;
+    }
+  }
+}
 
 // Pixel bytes as one stream: an RLE run may end in the next line or plane.
 class PixelStream {
@@ -422,28 +463,12 @@ class PixelStream {
     const std::uint8_t* next = next_;
     const std::uint8_t* end = end_;
     while (out < stop) {
-      // In bulk while the line has room for the widest stores and the piece
-      // holds a whole span and the pair after it: a span of literals is
-      // copied 16 bytes at a time up to the next run code, a run is one
-      // fixed-size fill of which only its length counts.
-      while (stop - out >= kBulkRoom && end - next >= kBulkInput) {
-        const unsigned codes = RunCodes(next);
-        std::memcpy(out, next, kSpan);
-        if (codes == 0) {
-          out += kSpan;
-          next += kSpan;
-          continue;
-        }
-        const unsigned literals = static_cast<unsigned>(std::countr_zero(codes));
-        out += literals;
-        next += literals;
-        const std::uint8_t value = next[1];
-        const unsigned run = next[0] & kRunCountMask;
-        next += 2;
-        std::memset(out, value, kLongestRun + 1);
-        out += run;
+      if (stop - out >= kBulkRoom && end - next >= kBulkInput) {
+        const Cursor cursor = DecodeRleBulk(out, stop, next, end);
+        out = cursor.out;
+        next = cursor.next;
+        if (out == stop) break;
       }
-      if (out == stop) break;
       // One code at a time near the end of the line or of the piece.
       if (next == end) {
         if (!Refill()) return false;
