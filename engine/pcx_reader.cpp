@@ -21,7 +21,7 @@
 // loader picks the best the processor has.
 #if defined(__x86_64__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
-#define TQ_VECTOR_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
+#define TQ_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "arch=x86-64-v2", "default")))
 #endif
 #endif
 #ifndef TQ_VECTOR_CLONES
@@ -386,28 +386,55 @@ class FileInput final : public Input {
   std::unique_ptr<std::uint8_t[]> piece_;
 };
 
-// Bit i set when byte i of the kSpan at `p` is a run code.
-constexpr std::size_t kSpan = 16;
-unsigned RunCodes(const std::uint8_t* p) {
+// The input is looked at a window at a time: bit i set when byte i of the
+// kWindow bytes at `p` is a run code.
+constexpr unsigned kWindow = 64;
+[[gnu::always_inline]] inline std::uint64_t RunCodes(const std::uint8_t* p) {
 #if defined(__SSE2__)
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i flag = _mm_set1_epi8(static_cast<char>(kRunFlag));
-  // Unsigned bytes >= 0xC0 are those the unsigned maximum leaves alone.
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, flag), bytes)));
+  auto quarter = [&](unsigned i) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    // Unsigned bytes >= 0xC0 are those the unsigned maximum leaves alone.
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, flag), bytes)));
+    return static_cast<std::uint64_t>(mask) << (16 * i);
+  };
+  static_assert(kWindow == 64);
+  return quarter(0) | quarter(1) | quarter(2) | quarter(3);
 #else
-  unsigned codes = 0;
-  for (std::size_t i = 0; i < kSpan; ++i) codes |= static_cast<unsigned>(p[i] >= kRunFlag) << i;
+  std::uint64_t codes = 0;
+  for (unsigned i = 0; i < kWindow; ++i) codes |= static_cast<std::uint64_t>(p[i] >= kRunFlag) << i;
   return codes;
 #endif
 }
-// Room a bulk step may write: a span short of one byte, then a whole run's fill.
-constexpr std::ptrdiff_t kBulkRoom = kSpan - 1 + kLongestRun + 1;
-// Input a bulk step may read: a span, or its literals and a code and value.
-constexpr std::ptrdiff_t kBulkInput = kSpan + 1;
-// Powers of two at least as large as what one step may write and read, so
-// the steps surely within bounds come from shifts.
-constexpr int kStepOutShift = 7, kStepInShift = 5;
-static_assert(kSpan - 1 + kLongestRun <= (1u << kStepOutShift) && kBulkInput <= (1 << kStepInShift));
+
+using Bytes32 = std::uint8_t __attribute__((vector_size(32)));
+
+// Copies at least `count` bytes and at most kWindow: one or two wide stores
+// rather than a copy of the stretch's own length.
+[[gnu::always_inline]] inline void CopyStretch(std::uint8_t* out, const std::uint8_t* from, std::size_t count) {
+  Bytes32 bytes;
+  std::memcpy(&bytes, from, sizeof bytes);
+  std::memcpy(out, &bytes, sizeof bytes);
+  if (count > sizeof bytes) {
+    std::memcpy(&bytes, from + sizeof bytes, sizeof bytes);
+    std::memcpy(out + sizeof bytes, &bytes, sizeof bytes);
+  }
+}
+
+// Writes `value` over at least `run` bytes and at most kLongestRun + 1, the
+// same way. Most runs of photographs are short, those of drawings long, so
+// neither branch is often a surprise.
+[[gnu::always_inline]] inline void Fill(std::uint8_t* out, std::uint8_t value, std::size_t run) {
+  const Bytes32 fill = Bytes32{} + value;
+  std::memcpy(out, &fill, sizeof fill);
+  if (run > sizeof fill) std::memcpy(out + sizeof fill, &fill, sizeof fill);
+}
+static_assert(2 * sizeof(Bytes32) == kWindow && kWindow == kLongestRun + 1);
+
+// Room one token may need: a stretch of literals short of a window, then a run's fill.
+constexpr std::ptrdiff_t kBulkRoom = 2 * kWindow;
+// Input a window may read: its own bytes, and a copy of literals reaching past its end.
+constexpr std::ptrdiff_t kBulkInput = 2 * kWindow;
 
 struct Cursor {
   std::uint8_t* out;
@@ -415,35 +442,32 @@ struct Cursor {
 };
 
 // RLE in bulk while the line has room for the widest stores and the input
-// holds a whole span and the pair after it: a span of literals is copied
-// whole up to the next run code, a run is one fixed-size fill of which only
-// its length counts. Bounds are checked once per batch of steps rather than
-// per step.
+// holds a whole window and more: the run codes of a window are found at
+// once, then each stretch of literals up to the next code is copied whole
+// and each run is one fill of which only its length counts. Walking a
+// window's codes takes a shift and a bit count per token, so one token need
+// not wait for the last to be loaded and compared.
 TQ_VECTOR_CLONES Cursor DecodeRleBulk(std::uint8_t* out, const std::uint8_t* stop, const std::uint8_t* next,
                                       const std::uint8_t* end) {
-  for (;;) {
-    const std::ptrdiff_t room = stop - out, input = end - next;
-    if (room < kBulkRoom || input < kBulkInput) return {out, next};
-    const std::ptrdiff_t steps =
-        std::min((room - kBulkRoom) >> kStepOutShift, (input - kBulkInput) >> kStepInShift) + 1;
-    for (std::ptrdiff_t step = 0; step < steps; ++step) {
-      const unsigned codes = RunCodes(next);
-      std::memcpy(out, next, kSpan);
-      if (codes == 0) {
-        out += kSpan;
-        next += kSpan;
-        continue;
-      }
-      const unsigned literals = static_cast<unsigned>(std::countr_zero(codes));
-      out += literals;
-      next += literals;
-      const std::uint8_t value = next[1];
-      const unsigned run = next[0] & kRunCountMask;
-      next += 2;
-      std::memset(out, value, kLongestRun + 1);
+  while (stop - out >= kBulkRoom && end - next >= kBulkInput) {
+    const std::uint64_t codes = RunCodes(next);
+    std::size_t at = 0;
+    do {
+      // The next code's place, or the window's end when there is none.
+      const auto code = static_cast<std::size_t>(std::countr_zero(codes & (~std::uint64_t{0} << at)));
+      CopyStretch(out, next + at, code - at);
+      out += code - at;
+      at = code;
+      // A code in the last byte has its value past the window: the next window starts with it.
+      if (at >= kWindow - 1) break;
+      const std::size_t run = next[at] & kRunCountMask;
+      Fill(out, next[at + 1], run);
       out += run;
-    }
+      at += 2;
+    } while (at < kWindow && stop - out >= kBulkRoom);
+    next += at;
   }
+  return {out, next};
 }
 
 // Pixel bytes as one stream: an RLE run may end in the next line or plane.
@@ -620,6 +644,8 @@ Picture LoadPcx(const std::string& path) {
   if (error || size < kHeaderSize || size > static_cast<std::uintmax_t>(LONG_MAX)) return {};
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!file) return {};
+  // Every read is a piece or more, so the stream's own buffer would only add a copy.
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);
   std::uint8_t header[kHeaderSize];
   if (std::fread(header, 1, kHeaderSize, file.get()) != kHeaderSize) return {};
   FileInput input(file.get(), size);
