@@ -1,9 +1,13 @@
-// The least any converter must do: read the whole input and write a file as
-// large as the BMP it makes. Nothing is decoded or encoded, and nothing is
-// done twice: one read into a buffer of the file's size, one pass over fresh
-// memory for the output, one write.
+// The least a converter that loads its file must do: read the whole input
+// and write a file as large as the BMP it makes. Nothing is decoded or
+// encoded, and nothing is done twice: one read into a buffer of the file's
+// size, one pass over fresh memory for the output, one write.
 //
-//   io_floor INPUT OUTPUT BYTES
+//   io_floor [--stream] INPUT OUTPUT BYTES
+//
+// --stream reads the input in 64 KB pieces into one buffer used over and
+// over, as tornquil does, so the input's pages are never first touched: the
+// floor of a converter that streams its input.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,41 +21,53 @@
 
 namespace {
 
-bool Transfer(int fd, char* data, size_t size, bool reading) {
+// Reads or writes up to `size` bytes; how many, or -1 on an error.
+ssize_t Transfer(int fd, char* data, size_t size, bool reading) {
   size_t done = 0;
   while (done < size) {
     ssize_t n = reading ? read(fd, data + done, size - done) : write(fd, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return -1;
+    if (n == 0) break;
     done += static_cast<size_t>(n);
   }
-  return true;
+  return static_cast<ssize_t>(done);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: io_floor INPUT OUTPUT BYTES\n");
+  const bool stream = argc == 5 && std::strcmp(argv[1], "--stream") == 0;
+  if (argc != 4 && !stream) {
+    std::fprintf(stderr, "usage: io_floor [--stream] INPUT OUTPUT BYTES\n");
     return 2;
   }
-  int in = open(argv[1], O_RDONLY | O_CLOEXEC);
+  char** args = argv + (stream ? 2 : 1);
+  int in = open(args[0], O_RDONLY | O_CLOEXEC);
   struct stat info;
   if (in < 0 || fstat(in, &info) != 0 || info.st_size <= 0) return 1;
-  const size_t inSize = static_cast<size_t>(info.st_size);
+  const size_t inSize = stream ? size_t{64} * 1024 : static_cast<size_t>(info.st_size);
   std::unique_ptr<char[]> input(new char[inSize]);
-  if (!Transfer(in, input.get(), inSize, true)) return 1;
+  size_t total = 0;
+  for (;;) {
+    const ssize_t n = Transfer(in, input.get(), inSize, true);
+    if (n < 0) return 1;
+    total += static_cast<size_t>(n);
+    if (!stream || n == 0) break;
+  }
   close(in);
+  if (total != static_cast<size_t>(info.st_size)) return 1;
 
-  // The output holds the input's bytes over and over: every page of it is
-  // written once, as a converter's pixels are.
-  const size_t outSize = std::strtoull(argv[3], nullptr, 10);
+  // The output holds input bytes over and over: every page of it is written
+  // once, as a converter's pixels are.
+  const size_t outSize = std::strtoull(args[2], nullptr, 10);
+  const size_t pattern = std::min(inSize, total);
   std::unique_ptr<char[]> output(new char[outSize]);
-  for (size_t at = 0; at < outSize; at += inSize)
-    std::memcpy(output.get() + at, input.get(), std::min(inSize, outSize - at));
+  for (size_t at = 0; at < outSize; at += pattern)
+    std::memcpy(output.get() + at, input.get(), std::min(pattern, outSize - at));
 
-  int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int out = open(args[1], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) return 1;
-  const bool ok = Transfer(out, output.get(), outSize, false);
+  const bool ok = Transfer(out, output.get(), outSize, false) == static_cast<ssize_t>(outSize);
   return close(out) == 0 && ok ? 0 : 1;
 }
