@@ -441,31 +441,47 @@ struct Cursor {
   const std::uint8_t* next;
 };
 
+// The last two bytes of a window are taken for codes: there the walk stops
+// and the next window starts, so a pair never reaches past the window and
+// every shift stays below 64.
+constexpr std::uint64_t kWindowEnd = std::uint64_t{3} << (kWindow - 2);
+
+// Decodes the tokens of one window whose codes are `codes`; returns how many
+// input bytes it took. With CheckRoom it stops when the line has no room for
+// another token; without, the caller has made sure of room for every token.
+template <bool CheckRoom>
+[[gnu::always_inline]] inline std::size_t WalkWindow(std::uint8_t*& out, const std::uint8_t* stop,
+                                                     const std::uint8_t* next, std::uint64_t codes) {
+  codes |= kWindowEnd;
+  std::size_t at = 0;
+  for (;;) {
+    const auto code = static_cast<std::size_t>(std::countr_zero(codes & (~std::uint64_t{0} << at)));
+    CopyStretch(out, next + at, code - at);
+    out += code - at;
+    if (code >= kWindow - 2) return code;
+    const std::size_t run = next[code] & kRunCountMask;
+    Fill(out, next[code + 1], run);
+    out += run;
+    at = code + 2;
+    if (CheckRoom && stop - out < kBulkRoom) return at;
+  }
+}
+
 // RLE in bulk while the line has room for the widest stores and the input
 // holds a whole window and more: the run codes of a window are found at
 // once, then each stretch of literals up to the next code is copied whole
 // and each run is one fill of which only its length counts. Walking a
 // window's codes takes a shift and a bit count per token, so one token need
-// not wait for the last to be loaded and compared.
+// not wait for the last to be loaded and compared; where the line surely
+// holds all a window can give (each code a longest run), room is not
+// checked token by token.
 TQ_VECTOR_CLONES Cursor DecodeRleBulk(std::uint8_t* out, const std::uint8_t* stop, const std::uint8_t* next,
                                       const std::uint8_t* end) {
   while (stop - out >= kBulkRoom && end - next >= kBulkInput) {
     const std::uint64_t codes = RunCodes(next);
-    std::size_t at = 0;
-    do {
-      // The next code's place, or the window's end when there is none.
-      const auto code = static_cast<std::size_t>(std::countr_zero(codes & (~std::uint64_t{0} << at)));
-      CopyStretch(out, next + at, code - at);
-      out += code - at;
-      at = code;
-      // A code in the last byte has its value past the window: the next window starts with it.
-      if (at >= kWindow - 1) break;
-      const std::size_t run = next[at] & kRunCountMask;
-      Fill(out, next[at + 1], run);
-      out += run;
-      at += 2;
-    } while (at < kWindow && stop - out >= kBulkRoom);
-    next += at;
+    const auto most = static_cast<std::ptrdiff_t>(kLongestRun * static_cast<unsigned>(std::popcount(codes)));
+    next += stop - out >= kBulkRoom + most ? WalkWindow<false>(out, stop, next, codes)
+                                           : WalkWindow<true>(out, stop, next, codes);
   }
   return {out, next};
 }
