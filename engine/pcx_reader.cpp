@@ -494,22 +494,35 @@ class PixelStream {
   // Fills `count` decoded RLE bytes; false when the data ends first.
   bool FillRle(std::uint8_t* out, std::size_t count) {
     std::uint8_t* const stop = out + count;
-    if (pending_ > 0) {
-      const std::size_t take = std::min<std::size_t>(pending_, count);
-      std::memset(out, value_, take);
-      out += take;
-      pending_ -= static_cast<unsigned>(take);
-    }
+    // What the last line's final token gave past its end.
+    const std::size_t carried = std::min(carryEnd_ - carryAt_, count);
+    std::memcpy(out, carry_ + carryAt_, carried);
+    out += carried;
+    carryAt_ += carried;
     const std::uint8_t* next = next_;
     const std::uint8_t* end = end_;
     while (out < stop) {
-      if (stop - out >= kBulkRoom && end - next >= kBulkInput) {
-        const Cursor cursor = DecodeRleBulk(out, stop, next, end);
-        out = cursor.out;
+      if (end - next >= kBulkInput) {
+        const auto room = static_cast<std::size_t>(stop - out);
+        if (room >= static_cast<std::size_t>(kBulkRoom)) {
+          const Cursor cursor = DecodeRleBulk(out, stop, next, end);
+          out = cursor.out;
+          next = cursor.next;
+          continue;
+        }
+        // The line's last bytes: in bulk into spare room, the overshoot of
+        // the final token kept for the next line.
+        std::uint8_t spare[2 * kBulkRoom];
+        const Cursor cursor = DecodeRleBulk(spare, spare + room + kBulkRoom, next, end);
         next = cursor.next;
+        const auto made = static_cast<std::size_t>(cursor.out - spare);
+        const std::size_t take = std::min(made, room);
+        std::memcpy(out, spare, take);
+        out += take;
+        Carry(spare + take, made - take);
         if (out == stop) break;
       }
-      // One code at a time near the end of the line or of the piece.
+      // One code at a time near the end of a piece of input.
       if (next == end) {
         if (!Refill()) return false;
         next = next_;
@@ -526,15 +539,14 @@ class PixelStream {
         end = end_;
       }
       const std::uint8_t value = *next++;
-      std::size_t run = code & kRunCountMask;
-      const auto room = static_cast<std::size_t>(stop - out);
-      if (run > room) {
-        pending_ = static_cast<unsigned>(run - room);
-        value_ = value;
-        run = room;
+      const std::size_t run = code & kRunCountMask;
+      const std::size_t fits = std::min(run, static_cast<std::size_t>(stop - out));
+      std::memset(out, value, fits);
+      out += fits;
+      if (run > fits) {
+        std::memset(carry_, value, run - fits);
+        Carry(carry_, run - fits);
       }
-      std::memset(out, value, run);
-      out += run;
     }
     next_ = next;
     end_ = end;
@@ -560,14 +572,21 @@ class PixelStream {
   }
 
  private:
+  void Carry(const std::uint8_t* bytes, std::size_t count) {
+    std::memmove(carry_, bytes, count);
+    carryAt_ = 0;
+    carryEnd_ = count;
+  }
+
   // Works on the members so the hot loop's copies of them stay in registers.
   bool Refill() { return input_.Next(next_, end_) && next_ != end_; }
 
   Input& input_;
   const std::uint8_t* next_ = nullptr;
   const std::uint8_t* end_ = nullptr;
-  unsigned pending_ = 0;
-  std::uint8_t value_ = 0;
+  // Decoded bytes that belong to the next line: at most a token's worth.
+  std::uint8_t carry_[kBulkRoom];
+  std::size_t carryAt_ = 0, carryEnd_ = 0;
 };
 
 Picture Decode(const std::uint8_t* header, std::uint64_t size, Input& input) {
