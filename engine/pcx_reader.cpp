@@ -638,8 +638,11 @@ Picture Decode(const std::uint8_t* header, std::uint64_t size, Input& input) {
   const bool inPlace = encoding == kEncodingRle && layout->copies && lineBytes <= FreeImage_GetPitch(dib);
   std::unique_ptr<std::uint8_t[]> scratch(new std::uint8_t[lineBytes]);
   PixelStream stream(input);
+  // Rows are bottom-up, one pitch apart.
+  const std::size_t pitch = FreeImage_GetPitch(dib);
+  std::uint8_t* const bottom = FreeImage_GetBits(dib);
   for (unsigned y = 0; y < height; ++y) {
-    std::uint8_t* row = FreeImage_GetScanLine(dib, static_cast<int>(height - 1 - y));
+    std::uint8_t* row = bottom + pitch * (height - 1 - y);
     if (inPlace) {
       if (!stream.FillRle(row, lineBytes)) return {};  // cut short: no made-up rows
       std::memset(row + used, 0, lineBytes - used);
