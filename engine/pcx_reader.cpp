@@ -16,6 +16,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 // Loops the compiler vectorises are built for several instruction sets; the
 // loader picks the best the processor has.
@@ -178,6 +181,55 @@ std::size_t PlanarColumns16(const std::uint8_t* p0, const std::uint8_t* p1, cons
 }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same on 32 columns at a time, for processors with AVX2.
+namespace avx2 {
+#define TQ_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
+TQ_AVX2 __m256i Bytes(int value) { return _mm256_set1_epi8(static_cast<char>(value)); }
+TQ_AVX2 __m256i And(__m256i a, int mask) { return _mm256_and_si256(a, Bytes(mask)); }
+TQ_AVX2 __m256i Or(__m256i a, __m256i b) { return _mm256_or_si256(a, b); }
+TQ_AVX2 __m256i Load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+TQ_AVX2 __m256i Lows(__m256i even, __m256i odd) {
+  const __m256i o = And(odd, 0x55);
+  return Or(And(even, 0x55), _mm256_add_epi8(o, o));
+}
+TQ_AVX2 __m256i Highs(__m256i even, __m256i odd) { return Or(And(_mm256_srli_epi16(even, 1), 0x55), And(odd, 0xAA)); }
+TQ_AVX2 __m256i EvenPairs(__m256i p01, __m256i p23) { return Or(And(p01, 0x33), _mm256_slli_epi16(And(p23, 0x33), 2)); }
+TQ_AVX2 __m256i OddPairs(__m256i p01, __m256i p23) { return Or(And(_mm256_srli_epi16(p01, 2), 0x33), And(p23, 0xCC)); }
+TQ_AVX2 __m256i Upper(__m256i l, __m256i h) { return Or(And(_mm256_srli_epi16(l, 4), 0x0F), And(h, 0xF0)); }
+TQ_AVX2 __m256i Lower(__m256i l, __m256i h) { return Or(And(l, 0x0F), _mm256_slli_epi16(And(h, 0x0F), 4)); }
+#undef TQ_AVX2
+
+// Unpacking works within each 16-byte half, so the halves are put in order at the end.
+template <unsigned Planes>
+[[gnu::target("avx2")]] std::size_t PlanarColumns(const std::uint8_t* p0, const std::uint8_t* p1,
+                                                   const std::uint8_t* p2, const std::uint8_t* p3, std::uint8_t* out,
+                                                   std::size_t bytes) {
+  std::size_t i = 0;
+  for (; i + 32 <= bytes; i += 32) {
+    const __m256i a = Load(p0 + i), b = Load(p1 + i);
+    const __m256i c = Planes > 2 ? Load(p2 + i) : _mm256_setzero_si256();
+    const __m256i d = Planes > 3 ? Load(p3 + i) : _mm256_setzero_si256();
+    const __m256i lo01 = Lows(a, b), hi01 = Highs(a, b), lo23 = Lows(c, d), hi23 = Highs(c, d);
+    const __m256i x = EvenPairs(lo01, lo23), y = OddPairs(lo01, lo23);
+    const __m256i xh = EvenPairs(hi01, hi23), yh = OddPairs(hi01, hi23);
+    const __m256i o0 = Upper(y, yh), o1 = Upper(x, xh), o2 = Lower(y, yh), o3 = Lower(x, xh);
+    const __m256i t01lo = _mm256_unpacklo_epi8(o0, o1), t01hi = _mm256_unpackhi_epi8(o0, o1);
+    const __m256i t23lo = _mm256_unpacklo_epi8(o2, o3), t23hi = _mm256_unpackhi_epi8(o2, o3);
+    // Columns 0-3 | 16-19, 4-7 | 20-23, 8-11 | 24-27, 12-15 | 28-31.
+    const __m256i r0 = _mm256_unpacklo_epi16(t01lo, t23lo), r1 = _mm256_unpackhi_epi16(t01lo, t23lo);
+    const __m256i r2 = _mm256_unpacklo_epi16(t01hi, t23hi), r3 = _mm256_unpackhi_epi16(t01hi, t23hi);
+    __m256i* o = reinterpret_cast<__m256i*>(out + 4 * i);
+    _mm256_storeu_si256(o, _mm256_permute2x128_si256(r0, r1, 0x20));
+    _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(r2, r3, 0x20));
+    _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(r0, r1, 0x31));
+    _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(r2, r3, 0x31));
+  }
+  return i;
+}
+}  // namespace avx2
+#endif
+
 // 1 bit in 2 to 4 planes -> 4-bit index.
 template <unsigned Planes>
 void PlanarLine(const std::uint8_t* line, const Lines& lines, std::uint8_t* out) {
@@ -187,8 +239,12 @@ void PlanarLine(const std::uint8_t* line, const Lines& lines, std::uint8_t* out)
   const std::uint8_t* p2 = p1 + lines.bytesPerLine;
   const std::uint8_t* p3 = p2 + lines.bytesPerLine;
   std::size_t done = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) done = avx2::PlanarColumns<Planes>(line, p1, p2, p3, out, bytes);
+#endif
 #if defined(__SSE2__)
-  done = PlanarColumns16<Planes>(line, p1, p2, p3, out, bytes);
+  done += PlanarColumns16<Planes>(line + done, p1 + done, p2 + done, p3 + done, out + 4 * done, bytes - done);
 #endif
   PlanarColumns<Planes>(line, p1, p2, p3, out, done, bytes);
 }
