@@ -20,8 +20,8 @@
 #include <immintrin.h>
 #endif
 
-// Loops the compiler vectorises are built for several instruction sets; the
-// loader picks the best the processor has.
+// The hot loops are built for several instruction sets (wider vectors, bit
+// counts in one instruction); the loader picks the best the processor has.
 #if defined(__x86_64__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
 #define TQ_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "arch=x86-64-v2", "default")))
@@ -111,8 +111,8 @@ void CgaLine(const std::uint8_t* line, const Lines& lines, std::uint8_t* out) {
 // Plane bytes from `begin` to `end`, each 8 pixels of 1 bit in up to 4
 // planes (plane 0 gives an index's lowest bit) -> 4 bytes of two 4-bit
 // indices each, first pixel in the high nibble. Bit tricks rather than a
-// table, so that 16 columns go at once: the planes' even and odd bits are
-// paired up, then the pairs.
+// table, so that vector code does many columns at once: the planes' even and
+// odd bits are paired up, then the pairs.
 template <unsigned Planes>
 void PlanarColumns(const std::uint8_t* p0, const std::uint8_t* p1, const std::uint8_t* p2, const std::uint8_t* p3,
                    std::uint8_t* out, std::size_t begin, std::size_t end) {
