@@ -443,9 +443,9 @@ class FileInput final : public Input {
 };
 
 // The input is looked at a window at a time: bit i set when byte i of the
-// kWindow bytes at `p` is a run code.
+// kWindow bytes at `p` has both top bits set, a run code or the value of one.
 constexpr unsigned kWindow = 64;
-[[gnu::always_inline]] inline std::uint64_t RunCodes(const std::uint8_t* p) {
+[[gnu::always_inline]] inline std::uint64_t Flagged(const std::uint8_t* p) {
 #if defined(__SSE2__)
   const __m128i flag = _mm_set1_epi8(static_cast<char>(kRunFlag));
   auto quarter = [&](unsigned i) {
@@ -457,9 +457,9 @@ constexpr unsigned kWindow = 64;
   static_assert(kWindow == 64);
   return quarter(0) | quarter(1) | quarter(2) | quarter(3);
 #else
-  std::uint64_t codes = 0;
-  for (unsigned i = 0; i < kWindow; ++i) codes |= static_cast<std::uint64_t>(p[i] >= kRunFlag) << i;
-  return codes;
+  std::uint64_t flagged = 0;
+  for (unsigned i = 0; i < kWindow; ++i) flagged |= static_cast<std::uint64_t>(p[i] >= kRunFlag) << i;
+  return flagged;
 #endif
 }
 
@@ -497,47 +497,67 @@ struct Cursor {
   const std::uint8_t* next;
 };
 
-// The last two bytes of a window are taken for codes: there the walk stops
-// and the next window starts, so a pair never reaches past the window and
-// every shift stays below 64.
-constexpr std::uint64_t kWindowEnd = std::uint64_t{3} << (kWindow - 2);
+// The codes proper among a window's flagged bytes, the window starting with
+// a token: a flagged byte right after a code is its value. An unflagged byte
+// always ends a token (a literal, or a value), so each stretch of flagged
+// bytes starts with a code, and its codes are those an even distance from
+// its start. Found for the whole window at once, the codes need not be
+// walked one token after another.
+[[gnu::always_inline]] inline std::uint64_t CodesProper(std::uint64_t flagged) {
+  constexpr std::uint64_t kEven = 0x5555555555555555;
+  const std::uint64_t starts = flagged & ~(flagged << 1);
+  // Adding its start bit carries through a stretch and clears it: what is
+  // left are the stretches that start at odd places.
+  const std::uint64_t fromOdd = flagged & (flagged + (starts & kEven));
+  const std::uint64_t fromEven = flagged & ~fromOdd;
+  return (fromEven & kEven) | (fromOdd & ~kEven);
+}
 
-// Decodes the tokens of one window whose codes are `codes`; returns how many
-// input bytes it took. With CheckRoom it stops when the line has no room for
-// another token; without, the caller has made sure of room for every token.
+// A window's walk ends before its last two bytes, so a pair never reaches
+// past the window; the next window starts where the walk ends.
+constexpr std::size_t kWalkEnd = kWindow - 2;
+
+// Decodes the tokens of one window whose flagged bytes are `flagged`;
+// returns how many input bytes it took. With CheckRoom it stops when the
+// line has no room for another token; without, the caller has made sure of
+// room for every token.
 template <bool CheckRoom>
 [[gnu::always_inline]] inline std::size_t WalkWindow(std::uint8_t*& out, const std::uint8_t* stop,
-                                                     const std::uint8_t* next, std::uint64_t codes) {
-  codes |= kWindowEnd;
+                                                     const std::uint8_t* next, std::uint64_t flagged) {
+  std::uint64_t codes = CodesProper(flagged) & ((std::uint64_t{1} << kWalkEnd) - 1);
   std::size_t at = 0;
-  for (;;) {
-    const auto code = static_cast<std::size_t>(std::countr_zero(codes & (~std::uint64_t{0} << at)));
+  while (codes != 0) {
+    const auto code = static_cast<std::size_t>(std::countr_zero(codes));
+    codes &= codes - 1;
     CopyStretch(out, next + at, code - at);
     out += code - at;
-    if (code >= kWindow - 2) return code;
     const std::size_t run = next[code] & kRunCountMask;
     Fill(out, next[code + 1], run);
     out += run;
     at = code + 2;
     if (CheckRoom && stop - out < kBulkRoom) return at;
   }
+  if (at < kWalkEnd) {
+    CopyStretch(out, next + at, kWalkEnd - at);
+    out += kWalkEnd - at;
+    at = kWalkEnd;
+  }
+  return at;
 }
 
 // RLE in bulk while the line has room for the widest stores and the input
 // holds a whole window and more: the run codes of a window are found at
 // once, then each stretch of literals up to the next code is copied whole
-// and each run is one fill of which only its length counts. Walking a
-// window's codes takes a shift and a bit count per token, so one token need
-// not wait for the last to be loaded and compared; where the line surely
-// holds all a window can give (each code a longest run), room is not
-// checked token by token.
+// and each run is one fill of which only its length counts; where the line
+// surely holds all a window can give (each flagged byte a longest run),
+// room is not checked token by token.
 TQ_VECTOR_CLONES Cursor DecodeRleBulk(std::uint8_t* out, const std::uint8_t* stop, const std::uint8_t* next,
                                       const std::uint8_t* end) {
   while (stop - out >= kBulkRoom && end - next >= kBulkInput) {
-    const std::uint64_t codes = RunCodes(next);
-    const auto most = static_cast<std::ptrdiff_t>(kLongestRun * static_cast<unsigned>(std::popcount(codes)));
-    next += stop - out >= kBulkRoom + most ? WalkWindow<false>(out, stop, next, codes)
-                                           : WalkWindow<true>(out, stop, next, codes);
+    const std::uint64_t flagged = Flagged(next);
+    const auto most = static_cast<std::ptrdiff_t>(kLongestRun * static_cast<unsigned>(std::popcount(flagged)));
+    next += stop - out >= kBulkRoom + most ? WalkWindow<false>(out, stop, next, flagged)
+                                           : WalkWindow<true>(out, stop, next, flagged);
   }
   return {out, next};
 }
