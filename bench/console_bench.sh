@@ -121,10 +121,11 @@ for label, t, c, m in zip(labels, times, cpu, peaks):
         same = im.size == mine.size and im.convert("RGB").tobytes() == mine_rgb
         what = f"{im.width}x{im.height} {im.mode}, " + ("same pixels" if same else "pixels DIFFER from tornquil's")
     print(f"{label:<16}{t:>10.1f}{c:>8.1f}{m:>9.1f}{t / floor_ms:>9.2f}  {what}")
-    if label not in floors and t < min(floor_ms, stream_ms):
-        print(f"FLOOR BEATEN: {label} took {t:.1f} ms, a floor {min(floor_ms, stream_ms):.1f} ms; "
-              "that floor does more than it must, and every ratio to it is void", file=sys.stderr)
-        fail = True
+    for floor_label in sorted(floors):
+        if label not in floors and t < times[at[floor_label]]:
+            print(f"FLOOR BEATEN: {label} took {t:.1f} ms, {floor_label} {times[at[floor_label]]:.1f} ms; "
+                  "that floor does more than it must, and every ratio to it is void", file=sys.stderr)
+            fail = True
 mine_i = at["tornquil"]
 peers = [(label, times[i]) for label, i in at.items() if label not in floors and label != "tornquil"]
 fastest, fastest_ms = min(peers, key=lambda p: p[1])
