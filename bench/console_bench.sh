@@ -6,15 +6,15 @@
 #
 # Makes five PCX pictures (bench/make_pictures.py) and converts each to BMP
 # with tornquil, ImageMagick, GraphicsMagick, netpbm (pcxtoppm | ppmtobmp) and
-# Pillow; io_floor only reads the input and writes as many bytes as the BMP
-# has, once holding the whole input (the floor the goals use) and once reading
-# it in pieces as tornquil does (the streaming floor, shown beside). Inputs and outputs live on a memory file system (/dev/shm, or $TMPDIR
+# Pillow; io_floor only reads the input, in pieces as tornquil does, and
+# writes as many bytes as the BMP has: the floor. `io_floor --whole`, which
+# holds the whole input first, is shown beside as a reference. Inputs and outputs live on a memory file system (/dev/shm, or $TMPDIR
 # when set), so the disk measures nothing. Prints, per picture, the median wall
 # time (hyperfine -N, no shell in between), the processor time (user + system,
 # mean: the steadier figure on a busy machine), the peak memory (/usr/bin/time,
 # median of three) and the ratios tornquil / floor and tornquil / fastest
-# peer, then checks the goals. Exits non-zero when a converter beats either
-# floor: then that floor is no floor and every ratio to it is void.
+# peer, then checks the goals. Exits non-zero when a converter beats the
+# floor: then the floor is no floor and every ratio to it is void.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -64,7 +64,7 @@ mkdir "$work/out-tiny"
 baseline=$(peak_kb "$tornquil -q -i $work/tiny.pcx -o $work/out-tiny --filename-mask=tiny.bmp")
 echo "tornquil's peak memory converting a 1 x 1 picture: $((baseline / 1024)).$((baseline % 1024 * 10 / 1024)) MB"
 
-labels=(io-floor stream-floor tornquil imagemagick graphicsmagick netpbm pillow)
+labels=(io-floor whole-input tornquil imagemagick graphicsmagick netpbm pillow)
 status=0
 summary=$work/summary.txt
 : >"$summary"
@@ -76,7 +76,7 @@ for name in photo24 drawing24 photo8 ega4 drawing8; do
   bytes=$(stat -c %s "$out/tornquil.bmp")
   commands=(
     "$floor $in $out/io-floor.bmp $bytes"
-    "$floor --stream $in $out/stream-floor.bmp $bytes"
+    "$floor --whole $in $out/whole-input.bmp $bytes"
     "$tornquil -q -i $in -o $out --filename-mask=tornquil.bmp"
     "$imagemagick $in BMP3:$out/imagemagick.bmp"
     "gm convert $in BMP3:$out/graphicsmagick.bmp"
@@ -109,23 +109,23 @@ picture_mb = ((source.width * bpp + 31) // 32 * 4) * source.height / 2**20
 print(f"\n== {name}.pcx: {source.width} x {source.height}, {bpp}-bit picture, "
       f"{os.path.getsize(pcx) / 2**20:.1f} MB -> BMP {bmp_mb:.1f} MB")
 print(f"{'tool':<16}{'median ms':>10}{'cpu ms':>8}{'peak MB':>9}{'x floor':>9}  output")
-floors = {"io-floor", "stream-floor"}
+floors = {"io-floor", "whole-input"}
 at = {label: i for i, label in enumerate(labels)}
-floor_ms, stream_ms = times[at["io-floor"]], times[at["stream-floor"]]
+floor_ms, whole_ms = times[at["io-floor"]], times[at["whole-input"]]
 fail = False
 for label, t, c, m in zip(labels, times, cpu, peaks):
     if label in floors:
-        what = "bytes only" + (", input read in 64 KB pieces" if label == "stream-floor" else "")
+        what = "bytes only" + (", the input loaded whole first (a reference, no floor)" if label == "whole-input" else
+                               ", the input read in 64 KB pieces")
     else:
         im = Image.open(os.path.join(out, label + ".bmp"))
         same = im.size == mine.size and im.convert("RGB").tobytes() == mine_rgb
         what = f"{im.width}x{im.height} {im.mode}, " + ("same pixels" if same else "pixels DIFFER from tornquil's")
     print(f"{label:<16}{t:>10.1f}{c:>8.1f}{m:>9.1f}{t / floor_ms:>9.2f}  {what}")
-    for floor_label in sorted(floors):
-        if label not in floors and t < times[at[floor_label]]:
-            print(f"FLOOR BEATEN: {label} took {t:.1f} ms, {floor_label} {times[at[floor_label]]:.1f} ms; "
-                  "that floor does more than it must, and every ratio to it is void", file=sys.stderr)
-            fail = True
+    if label not in floors and t < floor_ms:
+        print(f"FLOOR BEATEN: {label} took {t:.1f} ms, the floor {floor_ms:.1f} ms; "
+              "the floor does more than it must, and every ratio to it is void", file=sys.stderr)
+        fail = True
 mine_i = at["tornquil"]
 peers = [(label, times[i]) for label, i in at.items() if label not in floors and label != "tornquil"]
 fastest, fastest_ms = min(peers, key=lambda p: p[1])
@@ -135,7 +135,7 @@ memory_limit = 1.5 * (picture_mb + bmp_mb)
 goals = [(f"tornquil / fastest peer ({fastest}) {mine_ms / fastest_ms:.2f}", mine_ms / fastest_ms <= 0.5, "<= 0.50")]
 if big:
     goals.insert(0, (f"tornquil / floor {mine_ms / floor_ms:.2f} (processor time "
-                     f"{cpu[mine_i] / cpu[at['io-floor']]:.2f}; over the streaming floor {mine_ms / stream_ms:.2f})",
+                     f"{cpu[mine_i] / cpu[at['io-floor']]:.2f}; over the whole-input reference {mine_ms / whole_ms:.2f})",
                      mine_ms / floor_ms <= 1.3, "<= 1.30"))
     goals.append((f"peak {mine_mb:.1f} MB vs 1.5 x (picture {picture_mb:.1f} + BMP {bmp_mb:.1f} MB) = "
                   f"{memory_limit:.1f} MB", mine_mb <= memory_limit, "within"))
@@ -149,14 +149,14 @@ for text, met, goal in goals:
     print(f"  {text}: goal {goal} {'met' if met else 'MISSED'}")
 with open(sys.argv[6], "a") as f:
     f.write(f"{name:<10}{floor_ms:>9.1f}{mine_ms:>11.1f}{mine_mb:>9.1f}{memory_limit:>10.1f}"
-            f"{mine_ms / floor_ms:>9.2f}{mine_ms / stream_ms:>10.2f}{mine_ms / fastest_ms:>9.2f}  {fastest} {fastest_ms:.1f}\n")
+            f"{mine_ms / floor_ms:>9.2f}{mine_ms / whole_ms:>10.2f}{mine_ms / fastest_ms:>9.2f}  {fastest} {fastest_ms:.1f}\n")
 sys.exit(1 if fail else 0)
 PY
 done
 
 echo
 echo "== summary (median ms, peak MB; goals: big pictures x floor <= 1.30, every picture x peer <= 0.50)"
-printf '%-10s%9s%11s%9s%10s%9s%10s%9s  %s\n' picture floor tornquil peak 'mem goal' 'x floor' 'x stream' 'x peer' 'fastest peer'
+printf '%-10s%9s%11s%9s%10s%9s%10s%9s  %s\n' picture floor tornquil peak 'mem goal' 'x floor' 'x whole' 'x peer' 'fastest peer'
 cat "$summary"
 echo "load after: $(uptime | sed 's/.*load average/load average/')"
 if [ "$status" -ne 0 ]; then

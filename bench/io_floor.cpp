@@ -1,13 +1,15 @@
-// The least a converter that loads its file must do: read the whole input
-// and write a file as large as the BMP it makes. Nothing is decoded or
-// encoded, and nothing is done twice: one read into a buffer of the file's
-// size, one pass over fresh memory for the output, one write.
+// The least a converter must do: read the whole input and write a file as
+// large as the BMP it makes. Nothing is decoded or encoded, and nothing is
+// done twice: the input is read in 64 KB pieces into one buffer used over and
+// over (as tornquil reads it), fresh memory of the output's size is written
+// once, and written out in one go.
 //
-//   io_floor [--stream] INPUT OUTPUT BYTES
+//   io_floor [--whole] INPUT OUTPUT BYTES
 //
-// --stream reads the input in 64 KB pieces into one buffer used over and
-// over, as tornquil does, so the input's pages are never first touched: the
-// floor of a converter that streams its input.
+// --whole reads the input into a buffer of the file's size instead, as a
+// converter that loads its file first does; that costs the first touch of
+// the input's pages, so a streaming converter can beat it: it is no floor,
+// only a reference.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,12 +39,13 @@ ssize_t Transfer(int fd, char* data, size_t size, bool reading) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool stream = argc == 5 && std::strcmp(argv[1], "--stream") == 0;
-  if (argc != 4 && !stream) {
-    std::fprintf(stderr, "usage: io_floor [--stream] INPUT OUTPUT BYTES\n");
+  const bool whole = argc == 5 && std::strcmp(argv[1], "--whole") == 0;
+  if (argc != 4 && !whole) {
+    std::fprintf(stderr, "usage: io_floor [--whole] INPUT OUTPUT BYTES\n");
     return 2;
   }
-  char** args = argv + (stream ? 2 : 1);
+  const bool stream = !whole;
+  char** args = argv + (whole ? 2 : 1);
   int in = open(args[0], O_RDONLY | O_CLOEXEC);
   struct stat info;
   if (in < 0 || fstat(in, &info) != 0 || info.st_size <= 0) return 1;
