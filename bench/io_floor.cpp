@@ -1,7 +1,15 @@
-// The least any converter must do: read the whole input and write a file as
-// large as the BMP it makes. Nothing is decoded or encoded.
+// The least a converter must do: read the whole input and write a file as
+// large as the BMP it makes. Nothing is decoded or encoded, and nothing is
+// done twice: the input is read in 64 KB pieces into one buffer used over and
+// over (as tornquil reads it), fresh memory of the output's size is written
+// once, and written out in one go.
 //
-//   io_floor INPUT OUTPUT BYTES
+//   io_floor [--whole] INPUT OUTPUT BYTES
+//
+// --whole reads the input into a buffer of the file's size instead, as a
+// converter that loads its file first does; that costs the first touch of
+// the input's pages, so a streaming converter can beat it: it is no floor,
+// only a reference.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,58 +19,58 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace {
 
-bool ReadAll(const char* path, std::vector<char>& bytes) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info;
-  if (fstat(fd, &info) == 0) bytes.reserve(static_cast<size_t>(info.st_size));
-  char buffer[1 << 16];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) != 0) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      close(fd);
-      return false;
-    }
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
-  close(fd);
-  return true;
-}
-
-bool WriteAll(const char* path, const std::vector<char>& bytes) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+// Reads or writes up to `size` bytes; how many, or -1 on an error.
+ssize_t Transfer(int fd, char* data, size_t size, bool reading) {
   size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+  while (done < size) {
+    ssize_t n = reading ? read(fd, data + done, size - done) : write(fd, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      close(fd);
-      return false;
-    }
+    if (n < 0) return -1;
+    if (n == 0) break;
     done += static_cast<size_t>(n);
   }
-  return close(fd) == 0;
+  return static_cast<ssize_t>(done);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: io_floor INPUT OUTPUT BYTES\n");
+  const bool whole = argc == 5 && std::strcmp(argv[1], "--whole") == 0;
+  if (argc != 4 && !whole) {
+    std::fprintf(stderr, "usage: io_floor [--whole] INPUT OUTPUT BYTES\n");
     return 2;
   }
-  std::vector<char> input;
-  if (!ReadAll(argv[1], input) || input.empty()) return 1;
-  // The output holds the input's bytes over and over, so every page is
-  // really touched, as a converter's pixel buffer is.
-  std::vector<char> output(std::strtoull(argv[3], nullptr, 10));
-  for (size_t at = 0; at < output.size(); at += input.size())
-    std::memcpy(output.data() + at, input.data(), std::min(input.size(), output.size() - at));
-  return WriteAll(argv[2], output) ? 0 : 1;
+  const bool stream = !whole;
+  char** args = argv + (whole ? 2 : 1);
+  int in = open(args[0], O_RDONLY | O_CLOEXEC);
+  struct stat info;
+  if (in < 0 || fstat(in, &info) != 0 || info.st_size <= 0) return 1;
+  const size_t inSize = stream ? size_t{64} * 1024 : static_cast<size_t>(info.st_size);
+  std::unique_ptr<char[]> input(new char[inSize]);
+  size_t total = 0;
+  for (;;) {
+    const ssize_t n = Transfer(in, input.get(), inSize, true);
+    if (n < 0) return 1;
+    total += static_cast<size_t>(n);
+    if (!stream || n == 0) break;
+  }
+  close(in);
+  if (total != static_cast<size_t>(info.st_size)) return 1;
+
+  // The output holds input bytes over and over: every page of it is written
+  // once, as a converter's pixels are.
+  const size_t outSize = std::strtoull(args[2], nullptr, 10);
+  const size_t pattern = std::min(inSize, total);
+  std::unique_ptr<char[]> output(new char[outSize]);
+  for (size_t at = 0; at < outSize; at += pattern)
+    std::memcpy(output.get() + at, input.get(), std::min(pattern, outSize - at));
+
+  int out = open(args[1], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) return 1;
+  const bool ok = Transfer(out, output.get(), outSize, false) == static_cast<ssize_t>(outSize);
+  return close(out) == 0 && ok ? 0 : 1;
 }

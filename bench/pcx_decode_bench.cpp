@@ -1,14 +1,21 @@
-// Decoding speed of our PCX reader against the library's own PCX loader.
+// Speed of the PCX decoder alone, from the file's bytes in memory to a
+// finished picture, against memcpy of as many bytes as the picture holds.
 //
-//   pcx_decode_bench [FILE.pcx] [RUNS]
+//   pcx_decode_bench [--runs N] [FILE.pcx ...]
 //   pcx_decode_bench --write FILE.pcx
 //
-// Without a file it writes a 24-bit 4000 x 3000 RLE picture (gradients with
+// Without files it writes a 24-bit 4000 x 3000 RLE picture (gradients with
 // noise, as a scanned photo gives) to the temp folder and removes it after.
-// Prints the median of RUNS decodes (default 9) for each, taken in turn, and
-// the ratio.
+// For each file it prints the medians of N runs (default 9), taken in turn:
+// DecodePcx, memcpy into fresh memory (allocated and freed each time, as the
+// decoder's picture is), memcpy into memory already touched, and FreeImage's
+// own PCX loader from the same bytes; speeds are MB (2^20 bytes) of picture
+// per second of wall time. The processor time of the same runs is printed
+// too: on a busy machine it is the steadier figure.
 // --write only writes that picture, to keep or to profile with.
 #include <FreeImage.h>
+#include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +23,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,32 +91,6 @@ std::vector<std::uint8_t> MakePhotoLikePcx(unsigned width, unsigned height) {
   return file;
 }
 
-template <typename F>
-double TimeMs(F&& decode) {
-  const auto start = Clock::now();
-  decode();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
-bool SamePixels(FIBITMAP* a, FIBITMAP* b) {
-  if (!a || !b || FreeImage_GetBPP(a) != FreeImage_GetBPP(b) || FreeImage_GetWidth(a) != FreeImage_GetWidth(b) ||
-      FreeImage_GetHeight(a) != FreeImage_GetHeight(b)) {
-    return false;
-  }
-  const unsigned bytes = FreeImage_GetLine(a);
-  for (unsigned y = 0; y < FreeImage_GetHeight(a); ++y) {
-    if (!std::equal(FreeImage_GetScanLine(a, y), FreeImage_GetScanLine(a, y) + bytes, FreeImage_GetScanLine(b, y))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 bool WriteBenchFile(const std::string& path) {
   const std::vector<std::uint8_t> file = MakePhotoLikePcx(4000, 3000);
   std::FILE* out = std::fopen(path.c_str(), "wb");
@@ -115,45 +100,116 @@ bool WriteBenchFile(const std::string& path) {
   return written;
 }
 
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+struct Times {
+  std::vector<double> wall, cpu;
+};
+
+template <typename F>
+void Time(Times& times, F&& work) {
+  const double cpu = ThreadCpuMs();
+  const auto start = Clock::now();
+  work();
+  times.wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  times.cpu.push_back(ThreadCpuMs() - cpu);
+}
+
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// Keeps the compiler from dropping a copy whose result is never read.
+volatile std::uint8_t g_sink;
+
+bool Bench(const std::string& path, int runs) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  tq::engine::Picture picture = tq::engine::DecodePcx(file.data(), file.size());
+  if (!picture) {
+    std::fprintf(stderr, "DecodePcx refuses %s\n", path.c_str());
+    return false;
+  }
+  const std::size_t bytes = static_cast<std::size_t>(FreeImage_GetPitch(picture.get())) * FreeImage_GetHeight(picture.get());
+  std::printf("%s: %u x %u, %u bits, file %.1f MB, picture %.1f MB\n", path.c_str(), FreeImage_GetWidth(picture.get()),
+              FreeImage_GetHeight(picture.get()), FreeImage_GetBPP(picture.get()), file.size() / 1048576.0,
+              bytes / 1048576.0);
+  picture.reset();
+
+  // The source of the copies: the file's bytes over and over.
+  std::unique_ptr<std::uint8_t[]> source(new std::uint8_t[bytes]);
+  for (std::size_t at = 0; at < bytes; at += file.size())
+    std::memcpy(source.get() + at, file.data(), std::min(file.size(), bytes - at));
+  std::unique_ptr<std::uint8_t[]> warm(new std::uint8_t[bytes]);
+  std::memset(warm.get(), 0, bytes);
+
+  // Turn about, so a load that comes and goes on the machine hits all alike.
+  Times decode, fresh, touched, library;
+  for (int i = 0; i < runs; ++i) {
+    Time(decode, [&] { tq::engine::DecodePcx(file.data(), file.size()); });
+    Time(fresh, [&] {
+      std::unique_ptr<std::uint8_t[]> target(new std::uint8_t[bytes]);
+      std::memcpy(target.get(), source.get(), bytes);
+      g_sink = target[bytes / 2];
+    });
+    Time(touched, [&] {
+      std::memcpy(warm.get(), source.get(), bytes);
+      g_sink = warm[bytes / 2];
+    });
+    Time(library, [&] {
+      FIMEMORY* memory = FreeImage_OpenMemory(const_cast<std::uint8_t*>(file.data()), static_cast<DWORD>(file.size()));
+      FIBITMAP* dib = FreeImage_LoadFromMemory(FIF_PCX, memory, 0);
+      if (dib) FreeImage_Unload(dib);
+      FreeImage_CloseMemory(memory);
+    });
+  }
+  const double mb = bytes / 1048576.0;
+  const double freshMs = Median(fresh.wall);
+  std::printf("  %-26s %9s %9s %9s %12s\n", ("median of " + std::to_string(runs)).c_str(), "wall ms", "MB/s",
+              "cpu ms", "x memcpy");
+  auto line = [&](const char* what, const Times& times) {
+    const double ms = Median(times.wall);
+    std::printf("  %-26s %9.2f %9.0f %9.2f %12.2f\n", what, ms, mb / ms * 1000, Median(times.cpu), ms / freshMs);
+  };
+  line("DecodePcx", decode);
+  line("memcpy to fresh memory", fresh);
+  line("memcpy to touched memory", touched);
+  line("FreeImage's PCX loader", library);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string path = argc > 1 ? argv[1] : "";
-  if (path == "--write") return argc > 2 && WriteBenchFile(argv[2]) ? 0 : 1;
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
-  const bool made = path.empty();
-  if (made) {
-    path = (std::filesystem::temp_directory_path() / "tq_pcx_decode_bench.pcx").string();
-    if (!WriteBenchFile(path)) return 1;
-  }
-
-  {
-    tq::engine::Picture ours = tq::engine::LoadPcx(path);
-    tq::engine::Picture theirs(FreeImage_Load(FIF_PCX, path.c_str(), 0));
-    if (!ours) {
-      std::fprintf(stderr, "LoadPcx refuses %s\n", path.c_str());
-      return 1;
+#ifdef M_MMAP_THRESHOLD
+  // A fixed threshold: every big block is fresh memory from the system, as
+  // in a conversion, rather than a freed one the heap keeps after the first run.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+  std::vector<std::string> files;
+  int runs = 9;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--write") return i + 1 < argc && WriteBenchFile(argv[i + 1]) ? 0 : 1;
+    if (arg == "--runs" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else {
+      files.push_back(arg);
     }
-    std::printf("%s: %u x %u, %u bits, %ju bytes\n", path.c_str(), FreeImage_GetWidth(ours.get()),
-                FreeImage_GetHeight(ours.get()), FreeImage_GetBPP(ours.get()),
-                static_cast<std::uintmax_t>(std::filesystem::file_size(path)));
-    std::printf("pictures %s\n", !theirs                                  ? "(FreeImage refuses the file)"
-                                 : SamePixels(ours.get(), theirs.get()) ? "identical"
-                                                                        : "differ");
   }
-
-  // Turn about, so a load that comes and goes on the machine hits both alike.
-  std::vector<double> ours, theirs;
-  for (int i = 0; i < runs; ++i) {
-    ours.push_back(TimeMs([&] { tq::engine::LoadPcx(path); }));
-    theirs.push_back(TimeMs([&] {
-      FIBITMAP* dib = FreeImage_Load(FIF_PCX, path.c_str(), 0);
-      if (dib) FreeImage_Unload(dib);
-    }));
+  std::string made;
+  if (files.empty()) {
+    made = (std::filesystem::temp_directory_path() / "tq_pcx_decode_bench.pcx").string();
+    if (!WriteBenchFile(made)) return 1;
+    files.push_back(made);
   }
-  const double oursMs = Median(ours), theirsMs = Median(theirs);
-  std::printf("median of %d: LoadPcx %.2f ms, FreeImage_Load(FIF_PCX) %.2f ms, ours/FreeImage %.2f\n", runs,
-              oursMs, theirsMs, oursMs / theirsMs);
-  if (made) std::filesystem::remove(path);
-  return 0;
+  bool ok = true;
+  for (const std::string& file : files) ok = Bench(file, runs) && ok;
+  if (!made.empty()) std::filesystem::remove(made);
+  return ok ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,24 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+// The hot loops are built for several instruction sets (wider vectors, bit
+// counts in one instruction); the loader picks the best the processor has.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define TQ_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "arch=x86-64-v2", "default")))
+#endif
+#endif
+#ifndef TQ_VECTOR_CLONES
+#define TQ_VECTOR_CLONES
+#endif
 
 namespace tq::engine {
 namespace {
@@ -37,8 +56,7 @@ constexpr std::uint8_t kEncodingRle = 1;
 // RLE: a byte with both top bits set repeats the next byte (byte & 0x3F) times.
 constexpr std::uint8_t kRunFlag = 0xC0;
 constexpr std::uint8_t kRunCountMask = 0x3F;
-constexpr std::uint64_t kLongestRun = 63;
-constexpr std::size_t kShortRun = 8;
+constexpr std::size_t kLongestRun = 63;
 
 // 256-colour palette: 0x0C, then 256 RGB triples, as the last bytes of the file.
 constexpr std::uint8_t kTrailingPaletteMarker = 0x0C;
@@ -60,10 +78,15 @@ struct Lines {
 // Turns one decoded line (planes one after the other) into a FreeImage scan line.
 using LineUnpacker = void (*)(const std::uint8_t* line, const Lines& lines, std::uint8_t* out);
 
+// Bytes of a plane line that hold pixels; the rest is the writer's padding.
+std::size_t UsedBytes(const Lines& lines, unsigned bits) {
+  return (static_cast<std::size_t>(lines.width) * bits + 7) / 8;
+}
+
 // Same bit layout in file and picture (1-, 4- and 8-bit single plane).
 template <unsigned Bits>
 void CopyLine(const std::uint8_t* line, const Lines& lines, std::uint8_t* out) {
-  std::memcpy(out, line, (static_cast<std::size_t>(lines.width) * Bits + 7) / 8);
+  std::memcpy(out, line, UsedBytes(lines, Bits));
 }
 
 // 2-bit pixels, four to a byte -> 4-bit, two to a byte.
@@ -78,53 +101,194 @@ constexpr auto kCgaToNibbles = [] {
 
 void CgaLine(const std::uint8_t* line, const Lines& lines, std::uint8_t* out) {
   // The scan line holds ceil(width / 8) * 4 bytes, so whole input bytes fit.
-  const std::size_t bytes = (static_cast<std::size_t>(lines.width) + 3) / 4;
+  const std::size_t bytes = UsedBytes(lines, 2);
   for (std::size_t i = 0; i < bytes; ++i, out += 2) {
     out[0] = kCgaToNibbles[line[i]][0];
     out[1] = kCgaToNibbles[line[i]][1];
   }
 }
 
-// One plane byte (8 pixels of 1 bit) spread over 4 bytes of nibbles, each
-// nibble 0 or 1; shifting by the plane number puts the bit in its place.
-constexpr auto kBitsToNibbles = [] {
-  std::array<std::array<std::uint8_t, 4>, 256> table{};
-  for (unsigned b = 0; b < 256; ++b) {
-    for (unsigned k = 0; k < 4; ++k) {
-      table[b][k] = static_cast<std::uint8_t>(((b >> (7 - 2 * k)) & 1) << 4 | ((b >> (6 - 2 * k)) & 1));
-    }
-  }
-  return table;
-}();
-
-// 1 bit in 2 to 4 planes -> 4-bit index; plane 0 gives the lowest bit.
+// Plane bytes from `begin` to `end`, each 8 pixels of 1 bit in up to 4
+// planes (plane 0 gives an index's lowest bit) -> 4 bytes of two 4-bit
+// indices each, first pixel in the high nibble. Bit tricks rather than a
+// table, so that vector code does many columns at once: the planes' even and
+// odd bits are paired up, then the pairs.
 template <unsigned Planes>
-void PlanarLine(const std::uint8_t* line, const Lines& lines, std::uint8_t* out) {
-  // The 4-bit scan line is ceil(width / 8) * 4 bytes: 4 whole bytes per plane byte.
-  const std::size_t bytes = (static_cast<std::size_t>(lines.width) + 7) / 8;
-  for (std::size_t i = 0; i < bytes; ++i, out += 4) {
-    for (unsigned k = 0; k < 4; ++k) {
-      std::uint8_t v = kBitsToNibbles[line[i]][k];
-      for (unsigned p = 1; p < Planes; ++p) {
-        v |= static_cast<std::uint8_t>(kBitsToNibbles[line[i + p * lines.bytesPerLine]][k] << p);
-      }
-      out[k] = v;
-    }
+void PlanarColumns(const std::uint8_t* p0, const std::uint8_t* p1, const std::uint8_t* p2, const std::uint8_t* p3,
+                   std::uint8_t* out, std::size_t begin, std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const unsigned a = p0[i], b = p1[i], c = Planes > 2 ? p2[i] : 0, d = Planes > 3 ? p3[i] : 0;
+    const unsigned lo01 = (a & 0x55) | (b & 0x55) << 1, hi01 = (a >> 1 & 0x55) | (b & 0xAA);
+    const unsigned lo23 = (c & 0x55) | (d & 0x55) << 1, hi23 = (c >> 1 & 0x55) | (d & 0xAA);
+    // Nibbles of the pixels at even (x) and odd (y) pairs of bit positions.
+    const unsigned x = (lo01 & 0x33) | (lo23 & 0x33) << 2, y = (lo01 >> 2 & 0x33) | (lo23 & 0xCC);
+    const unsigned xh = (hi01 & 0x33) | (hi23 & 0x33) << 2, yh = (hi01 >> 2 & 0x33) | (hi23 & 0xCC);
+    out[4 * i] = static_cast<std::uint8_t>(y >> 4 | (yh & 0xF0));
+    out[4 * i + 1] = static_cast<std::uint8_t>(x >> 4 | (xh & 0xF0));
+    out[4 * i + 2] = static_cast<std::uint8_t>((y & 0x0F) | (yh & 0x0F) << 4);
+    out[4 * i + 3] = static_cast<std::uint8_t>((x & 0x0F) | (xh & 0x0F) << 4);
   }
 }
 
-// 8 bits in 3 or 4 planes (R, G, B, A) -> FreeImage's channel order.
+#if defined(__SSE2__)
+// The same steps on 16 columns at a time; returns how many columns it did.
+// Shifts work on 16-bit lanes, so each is masked to bits of its own byte.
+template <unsigned Planes>
+std::size_t PlanarColumns16(const std::uint8_t* p0, const std::uint8_t* p1, const std::uint8_t* p2,
+                            const std::uint8_t* p3, std::uint8_t* out, std::size_t bytes) {
+  const __m128i m55 = _mm_set1_epi8(0x55), mAA = _mm_set1_epi8(static_cast<char>(0xAA));
+  const __m128i m33 = _mm_set1_epi8(0x33), mCC = _mm_set1_epi8(static_cast<char>(0xCC));
+  const __m128i m0F = _mm_set1_epi8(0x0F), mF0 = _mm_set1_epi8(static_cast<char>(0xF0));
+  auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  auto lows = [&](__m128i even, __m128i odd) {  // bit 2k of each in bits 2k, 2k + 1
+    const __m128i o = _mm_and_si128(odd, m55);
+    return _mm_or_si128(_mm_and_si128(even, m55), _mm_add_epi8(o, o));
+  };
+  auto highs = [&](__m128i even, __m128i odd) {  // bit 2k + 1 of each in bits 2k, 2k + 1
+    return _mm_or_si128(_mm_and_si128(_mm_srli_epi16(even, 1), m55), _mm_and_si128(odd, mAA));
+  };
+  std::size_t i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i a = load(p0 + i), b = load(p1 + i);
+    const __m128i c = Planes > 2 ? load(p2 + i) : _mm_setzero_si128();
+    const __m128i d = Planes > 3 ? load(p3 + i) : _mm_setzero_si128();
+    const __m128i lo01 = lows(a, b), hi01 = highs(a, b), lo23 = lows(c, d), hi23 = highs(c, d);
+    auto evenPairs = [&](__m128i p01, __m128i p23) {
+      return _mm_or_si128(_mm_and_si128(p01, m33), _mm_slli_epi16(_mm_and_si128(p23, m33), 2));
+    };
+    auto oddPairs = [&](__m128i p01, __m128i p23) {
+      return _mm_or_si128(_mm_and_si128(_mm_srli_epi16(p01, 2), m33), _mm_and_si128(p23, mCC));
+    };
+    const __m128i x = evenPairs(lo01, lo23), y = oddPairs(lo01, lo23);
+    const __m128i xh = evenPairs(hi01, hi23), yh = oddPairs(hi01, hi23);
+    auto upper = [&](__m128i l, __m128i h) {
+      return _mm_or_si128(_mm_and_si128(_mm_srli_epi16(l, 4), m0F), _mm_and_si128(h, mF0));
+    };
+    auto lower = [&](__m128i l, __m128i h) {
+      return _mm_or_si128(_mm_and_si128(l, m0F), _mm_slli_epi16(_mm_and_si128(h, m0F), 4));
+    };
+    const __m128i o0 = upper(y, yh), o1 = upper(x, xh), o2 = lower(y, yh), o3 = lower(x, xh);
+    // Byte i of o0..o3 become output bytes 4i to 4i + 3.
+    const __m128i t01lo = _mm_unpacklo_epi8(o0, o1), t01hi = _mm_unpackhi_epi8(o0, o1);
+    const __m128i t23lo = _mm_unpacklo_epi8(o2, o3), t23hi = _mm_unpackhi_epi8(o2, o3);
+    __m128i* o = reinterpret_cast<__m128i*>(out + 4 * i);
+    _mm_storeu_si128(o, _mm_unpacklo_epi16(t01lo, t23lo));
+    _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(t01lo, t23lo));
+    _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(t01hi, t23hi));
+    _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(t01hi, t23hi));
+  }
+  return i;
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same on 32 columns at a time, for processors with AVX2.
+namespace avx2 {
+#define TQ_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
+TQ_AVX2 __m256i Bytes(int value) { return _mm256_set1_epi8(static_cast<char>(value)); }
+TQ_AVX2 __m256i And(__m256i a, int mask) { return _mm256_and_si256(a, Bytes(mask)); }
+TQ_AVX2 __m256i Or(__m256i a, __m256i b) { return _mm256_or_si256(a, b); }
+TQ_AVX2 __m256i Load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+TQ_AVX2 __m256i Lows(__m256i even, __m256i odd) {
+  const __m256i o = And(odd, 0x55);
+  return Or(And(even, 0x55), _mm256_add_epi8(o, o));
+}
+TQ_AVX2 __m256i Highs(__m256i even, __m256i odd) { return Or(And(_mm256_srli_epi16(even, 1), 0x55), And(odd, 0xAA)); }
+TQ_AVX2 __m256i EvenPairs(__m256i p01, __m256i p23) { return Or(And(p01, 0x33), _mm256_slli_epi16(And(p23, 0x33), 2)); }
+TQ_AVX2 __m256i OddPairs(__m256i p01, __m256i p23) { return Or(And(_mm256_srli_epi16(p01, 2), 0x33), And(p23, 0xCC)); }
+TQ_AVX2 __m256i Upper(__m256i l, __m256i h) { return Or(And(_mm256_srli_epi16(l, 4), 0x0F), And(h, 0xF0)); }
+TQ_AVX2 __m256i Lower(__m256i l, __m256i h) { return Or(And(l, 0x0F), _mm256_slli_epi16(And(h, 0x0F), 4)); }
+#undef TQ_AVX2
+
+// Unpacking works within each 16-byte half, so the halves are put in order at the end.
+template <unsigned Planes>
+[[gnu::target("avx2")]] std::size_t PlanarColumns(const std::uint8_t* p0, const std::uint8_t* p1,
+                                                   const std::uint8_t* p2, const std::uint8_t* p3, std::uint8_t* out,
+                                                   std::size_t bytes) {
+  std::size_t i = 0;
+  for (; i + 32 <= bytes; i += 32) {
+    const __m256i a = Load(p0 + i), b = Load(p1 + i);
+    const __m256i c = Planes > 2 ? Load(p2 + i) : _mm256_setzero_si256();
+    const __m256i d = Planes > 3 ? Load(p3 + i) : _mm256_setzero_si256();
+    const __m256i lo01 = Lows(a, b), hi01 = Highs(a, b), lo23 = Lows(c, d), hi23 = Highs(c, d);
+    const __m256i x = EvenPairs(lo01, lo23), y = OddPairs(lo01, lo23);
+    const __m256i xh = EvenPairs(hi01, hi23), yh = OddPairs(hi01, hi23);
+    const __m256i o0 = Upper(y, yh), o1 = Upper(x, xh), o2 = Lower(y, yh), o3 = Lower(x, xh);
+    const __m256i t01lo = _mm256_unpacklo_epi8(o0, o1), t01hi = _mm256_unpackhi_epi8(o0, o1);
+    const __m256i t23lo = _mm256_unpacklo_epi8(o2, o3), t23hi = _mm256_unpackhi_epi8(o2, o3);
+    // Columns 0-3 | 16-19, 4-7 | 20-23, 8-11 | 24-27, 12-15 | 28-31.
+    const __m256i r0 = _mm256_unpacklo_epi16(t01lo, t23lo), r1 = _mm256_unpackhi_epi16(t01lo, t23lo);
+    const __m256i r2 = _mm256_unpacklo_epi16(t01hi, t23hi), r3 = _mm256_unpackhi_epi16(t01hi, t23hi);
+    __m256i* o = reinterpret_cast<__m256i*>(out + 4 * i);
+    _mm256_storeu_si256(o, _mm256_permute2x128_si256(r0, r1, 0x20));
+    _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(r2, r3, 0x20));
+    _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(r0, r1, 0x31));
+    _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(r2, r3, 0x31));
+  }
+  return i;
+}
+}  // namespace avx2
+#endif
+
+// 1 bit in 2 to 4 planes -> 4-bit index.
+template <unsigned Planes>
+void PlanarLine(const std::uint8_t* line, const Lines& lines, std::uint8_t* out) {
+  // The 4-bit scan line is ceil(width / 8) * 4 bytes: 4 whole bytes per plane byte.
+  const std::size_t bytes = UsedBytes(lines, 1);
+  const std::uint8_t* p1 = line + lines.bytesPerLine;
+  const std::uint8_t* p2 = p1 + lines.bytesPerLine;
+  const std::uint8_t* p3 = p2 + lines.bytesPerLine;
+  std::size_t done = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) done = avx2::PlanarColumns<Planes>(line, p1, p2, p3, out, bytes);
+#endif
+#if defined(__SSE2__)
+  done += PlanarColumns16<Planes>(line + done, p1 + done, p2 + done, p3 + done, out + 4 * done, bytes - done);
+#endif
+  PlanarColumns<Planes>(line, p1, p2, p3, out, done, bytes);
+}
+
+// 8 bits in 3 or 4 planes (R, G, B, A) -> FreeImage's channel order. Blocks
+// of a fixed length let the compiler turn the inner loop into shuffles.
+template <unsigned Planes>
+inline void InterleaveChannels(const std::uint8_t* __restrict line, std::size_t stride, std::size_t width,
+                               std::uint8_t* __restrict out) {
+  const std::uint8_t* __restrict r = line;
+  const std::uint8_t* __restrict g = r + stride;
+  const std::uint8_t* __restrict b = g + stride;
+  const std::uint8_t* __restrict a = b + stride;
+  constexpr std::size_t kBlock = 32;
+  std::size_t x = 0;
+  for (; x + kBlock <= width; x += kBlock) {
+    for (std::size_t i = 0; i < kBlock; ++i) {
+      out[(x + i) * Planes + FI_RGBA_RED] = r[x + i];
+      out[(x + i) * Planes + FI_RGBA_GREEN] = g[x + i];
+      out[(x + i) * Planes + FI_RGBA_BLUE] = b[x + i];
+      if constexpr (Planes == 4) out[(x + i) * Planes + FI_RGBA_ALPHA] = a[x + i];
+    }
+  }
+  for (; x < width; ++x) {
+    out[x * Planes + FI_RGBA_RED] = r[x];
+    out[x * Planes + FI_RGBA_GREEN] = g[x];
+    out[x * Planes + FI_RGBA_BLUE] = b[x];
+    if constexpr (Planes == 4) out[x * Planes + FI_RGBA_ALPHA] = a[x];
+  }
+}
+
+TQ_VECTOR_CLONES void Interleave3(const std::uint8_t* line, std::size_t stride, std::size_t width, std::uint8_t* out) {
+  InterleaveChannels<3>(line, stride, width, out);
+}
+TQ_VECTOR_CLONES void Interleave4(const std::uint8_t* line, std::size_t stride, std::size_t width, std::uint8_t* out) {
+  InterleaveChannels<4>(line, stride, width, out);
+}
+
 template <unsigned Planes>
 void RgbLine(const std::uint8_t* line, const Lines& lines, std::uint8_t* out) {
-  const std::uint8_t* r = line;
-  const std::uint8_t* g = r + lines.bytesPerLine;
-  const std::uint8_t* b = g + lines.bytesPerLine;
-  const std::uint8_t* a = b + lines.bytesPerLine;
-  for (unsigned x = 0; x < lines.width; ++x, out += Planes) {
-    out[FI_RGBA_RED] = r[x];
-    out[FI_RGBA_GREEN] = g[x];
-    out[FI_RGBA_BLUE] = b[x];
-    if constexpr (Planes == 4) out[FI_RGBA_ALPHA] = a[x];
+  if constexpr (Planes == 3) {
+    Interleave3(line, lines.bytesPerLine, lines.width, out);
+  } else {
+    Interleave4(line, lines.bytesPerLine, lines.width, out);
   }
 }
 
@@ -134,19 +298,20 @@ struct Layout {
   unsigned pictureBpp;
   Colours colours;
   LineUnpacker unpack;
+  bool copies;  // the scan line holds the plane line's bytes as they are
 };
 
 // Every layout we read; anything else is refused.
 constexpr Layout kLayouts[] = {
-    {1, 1, 1, Colours::BlackWhite, CopyLine<1>},
-    {1, 2, 4, Colours::Header, PlanarLine<2>},
-    {1, 3, 4, Colours::Header, PlanarLine<3>},
-    {1, 4, 4, Colours::Header, PlanarLine<4>},
-    {2, 1, 4, Colours::Header, CgaLine},
-    {4, 1, 4, Colours::Header, CopyLine<4>},
-    {8, 1, 8, Colours::TrailingOrGrey, CopyLine<8>},
-    {8, 3, 24, Colours::Direct, RgbLine<3>},
-    {8, 4, 32, Colours::Direct, RgbLine<4>},
+    {1, 1, 1, Colours::BlackWhite, CopyLine<1>, true},
+    {1, 2, 4, Colours::Header, PlanarLine<2>, false},
+    {1, 3, 4, Colours::Header, PlanarLine<3>, false},
+    {1, 4, 4, Colours::Header, PlanarLine<4>, false},
+    {2, 1, 4, Colours::Header, CgaLine, false},
+    {4, 1, 4, Colours::Header, CopyLine<4>, true},
+    {8, 1, 8, Colours::TrailingOrGrey, CopyLine<8>, true},
+    {8, 3, 24, Colours::Direct, RgbLine<3>, false},
+    {8, 4, 32, Colours::Direct, RgbLine<4>, false},
 };
 
 const Layout* FindLayout(unsigned bits, unsigned planes) {
@@ -277,6 +442,126 @@ class FileInput final : public Input {
   std::unique_ptr<std::uint8_t[]> piece_;
 };
 
+// The input is looked at a window at a time: bit i set when byte i of the
+// kWindow bytes at `p` has both top bits set, a run code or the value of one.
+constexpr unsigned kWindow = 64;
+[[gnu::always_inline]] inline std::uint64_t Flagged(const std::uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i flag = _mm_set1_epi8(static_cast<char>(kRunFlag));
+  auto quarter = [&](unsigned i) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    // Unsigned bytes >= 0xC0 are those the unsigned maximum leaves alone.
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, flag), bytes)));
+    return static_cast<std::uint64_t>(mask) << (16 * i);
+  };
+  static_assert(kWindow == 64);
+  return quarter(0) | quarter(1) | quarter(2) | quarter(3);
+#else
+  std::uint64_t flagged = 0;
+  for (unsigned i = 0; i < kWindow; ++i) flagged |= static_cast<std::uint64_t>(p[i] >= kRunFlag) << i;
+  return flagged;
+#endif
+}
+
+using Bytes32 = std::uint8_t __attribute__((vector_size(32)));
+
+// Copies at least `count` bytes and at most kWindow: one or two wide stores
+// rather than a copy of the stretch's own length.
+[[gnu::always_inline]] inline void CopyStretch(std::uint8_t* out, const std::uint8_t* from, std::size_t count) {
+  Bytes32 bytes;
+  std::memcpy(&bytes, from, sizeof bytes);
+  std::memcpy(out, &bytes, sizeof bytes);
+  if (count > sizeof bytes) {
+    std::memcpy(&bytes, from + sizeof bytes, sizeof bytes);
+    std::memcpy(out + sizeof bytes, &bytes, sizeof bytes);
+  }
+}
+
+// Writes `value` over at least `run` bytes and at most kLongestRun + 1, the
+// same way. Most runs of photographs are short, those of drawings long, so
+// neither branch is often a surprise.
+[[gnu::always_inline]] inline void Fill(std::uint8_t* out, std::uint8_t value, std::size_t run) {
+  const Bytes32 fill = Bytes32{} + value;
+  std::memcpy(out, &fill, sizeof fill);
+  if (run > sizeof fill) std::memcpy(out + sizeof fill, &fill, sizeof fill);
+}
+static_assert(2 * sizeof(Bytes32) == kWindow && kWindow == kLongestRun + 1);
+
+// Room one token may need: a stretch of literals short of a window, then a run's fill.
+constexpr std::ptrdiff_t kBulkRoom = 2 * kWindow;
+// Input a window may read: its own bytes, and a copy of literals reaching past its end.
+constexpr std::ptrdiff_t kBulkInput = 2 * kWindow;
+
+struct Cursor {
+  std::uint8_t* out;
+  const std::uint8_t* next;
+};
+
+// The codes proper among a window's flagged bytes, the window starting with
+// a token: a flagged byte right after a code is its value. An unflagged byte
+// always ends a token (a literal, or a value), so each stretch of flagged
+// bytes starts with a code, and its codes are those an even distance from
+// its start. Found for the whole window at once, the codes need not be
+// walked one token after another.
+[[gnu::always_inline]] inline std::uint64_t CodesProper(std::uint64_t flagged) {
+  constexpr std::uint64_t kEven = 0x5555555555555555;
+  const std::uint64_t starts = flagged & ~(flagged << 1);
+  // Adding its start bit carries through a stretch and clears it: what is
+  // left are the stretches that start at odd places.
+  const std::uint64_t fromOdd = flagged & (flagged + (starts & kEven));
+  const std::uint64_t fromEven = flagged & ~fromOdd;
+  return (fromEven & kEven) | (fromOdd & ~kEven);
+}
+
+// A window's walk ends before its last two bytes, so a pair never reaches
+// past the window; the next window starts where the walk ends.
+constexpr std::size_t kWalkEnd = kWindow - 2;
+
+// Decodes the tokens of one window whose flagged bytes are `flagged`;
+// returns how many input bytes it took. With CheckRoom it stops when the
+// line has no room for another token; without, the caller has made sure of
+// room for every token.
+template <bool CheckRoom>
+[[gnu::always_inline]] inline std::size_t WalkWindow(std::uint8_t*& out, const std::uint8_t* stop,
+                                                     const std::uint8_t* next, std::uint64_t flagged) {
+  std::uint64_t codes = CodesProper(flagged) & ((std::uint64_t{1} << kWalkEnd) - 1);
+  std::size_t at = 0;
+  while (codes != 0) {
+    const auto code = static_cast<std::size_t>(std::countr_zero(codes));
+    codes &= codes - 1;
+    CopyStretch(out, next + at, code - at);
+    out += code - at;
+    const std::size_t run = next[code] & kRunCountMask;
+    Fill(out, next[code + 1], run);
+    out += run;
+    at = code + 2;
+    if (CheckRoom && stop - out < kBulkRoom) return at;
+  }
+  if (at < kWalkEnd) {
+    CopyStretch(out, next + at, kWalkEnd - at);
+    out += kWalkEnd - at;
+    at = kWalkEnd;
+  }
+  return at;
+}
+
+// RLE in bulk while the line has room for the widest stores and the input
+// holds a whole window and more: the run codes of a window are found at
+// once, then each stretch of literals up to the next code is copied whole
+// and each run is one fill of which only its length counts; where the line
+// surely holds all a window can give (each flagged byte a longest run),
+// room is not checked token by token.
+TQ_VECTOR_CLONES Cursor DecodeRleBulk(std::uint8_t* out, const std::uint8_t* stop, const std::uint8_t* next,
+                                      const std::uint8_t* end) {
+  while (stop - out >= kBulkRoom && end - next >= kBulkInput) {
+    const std::uint64_t flagged = Flagged(next);
+    const auto most = static_cast<std::ptrdiff_t>(kLongestRun * static_cast<unsigned>(std::popcount(flagged)));
+    next += stop - out >= kBulkRoom + most ? WalkWindow<false>(out, stop, next, flagged)
+                                           : WalkWindow<true>(out, stop, next, flagged);
+  }
+  return {out, next};
+}
+
 // Pixel bytes as one stream: an RLE run may end in the next line or plane.
 class PixelStream {
  public:
@@ -285,15 +570,35 @@ class PixelStream {
   // Fills `count` decoded RLE bytes; false when the data ends first.
   bool FillRle(std::uint8_t* out, std::size_t count) {
     std::uint8_t* const stop = out + count;
-    if (pending_ > 0) {
-      const std::size_t take = std::min<std::size_t>(pending_, count);
-      std::memset(out, value_, take);
-      out += take;
-      pending_ -= static_cast<unsigned>(take);
-    }
+    // What the last line's final token gave past its end.
+    const std::size_t carried = std::min(carryEnd_ - carryAt_, count);
+    std::memcpy(out, carry_ + carryAt_, carried);
+    out += carried;
+    carryAt_ += carried;
     const std::uint8_t* next = next_;
     const std::uint8_t* end = end_;
     while (out < stop) {
+      if (end - next >= kBulkInput) {
+        const auto room = static_cast<std::size_t>(stop - out);
+        if (room >= static_cast<std::size_t>(kBulkRoom)) {
+          const Cursor cursor = DecodeRleBulk(out, stop, next, end);
+          out = cursor.out;
+          next = cursor.next;
+          continue;
+        }
+        // The line's last bytes: in bulk into spare room, the overshoot of
+        // the final token kept for the next line.
+        std::uint8_t spare[2 * kBulkRoom];
+        const Cursor cursor = DecodeRleBulk(spare, spare + room + kBulkRoom, next, end);
+        next = cursor.next;
+        const auto made = static_cast<std::size_t>(cursor.out - spare);
+        const std::size_t take = std::min(made, room);
+        std::memcpy(out, spare, take);
+        out += take;
+        Carry(spare + take, made - take);
+        if (out == stop) break;
+      }
+      // One code at a time near the end of a piece of input.
       if (next == end) {
         if (!Refill()) return false;
         next = next_;
@@ -310,19 +615,13 @@ class PixelStream {
         end = end_;
       }
       const std::uint8_t value = *next++;
-      std::size_t run = code & kRunCountMask;
-      const auto room = static_cast<std::size_t>(stop - out);
-      if (run > room) {
-        pending_ = static_cast<unsigned>(run - room);
-        value_ = value;
-        run = room;
-      }
-      if (run <= kShortRun) {
-        // Noisy pictures are full of short runs: a memset call costs more.
-        for (std::size_t i = 0; i < run; ++i) *out++ = value;
-      } else {
-        std::memset(out, value, run);
-        out += run;
+      const std::size_t run = code & kRunCountMask;
+      const std::size_t fits = std::min(run, static_cast<std::size_t>(stop - out));
+      std::memset(out, value, fits);
+      out += fits;
+      if (run > fits) {
+        std::memset(carry_, value, run - fits);
+        Carry(carry_, run - fits);
       }
     }
     next_ = next;
@@ -349,14 +648,21 @@ class PixelStream {
   }
 
  private:
+  void Carry(const std::uint8_t* bytes, std::size_t count) {
+    std::memmove(carry_, bytes, count);
+    carryAt_ = 0;
+    carryEnd_ = count;
+  }
+
   // Works on the members so the hot loop's copies of them stay in registers.
   bool Refill() { return input_.Next(next_, end_) && next_ != end_; }
 
   Input& input_;
   const std::uint8_t* next_ = nullptr;
   const std::uint8_t* end_ = nullptr;
-  unsigned pending_ = 0;
-  std::uint8_t value_ = 0;
+  // Decoded bytes that belong to the next line: at most a token's worth.
+  std::uint8_t carry_[kBulkRoom];
+  std::size_t carryAt_ = 0, carryEnd_ = 0;
 };
 
 Picture Decode(const std::uint8_t* header, std::uint64_t size, Input& input) {
@@ -387,7 +693,7 @@ Picture Decode(const std::uint8_t* header, std::uint64_t size, Input& input) {
   const std::size_t lineBytes = static_cast<std::size_t>(lines.bytesPerLine) * layout->planes;
   const std::uint64_t needed = static_cast<std::uint64_t>(lineBytes) * height;
   const std::uint64_t available =
-      encoding == kEncodingRle ? (pixelBytes / 2) * kLongestRun + pixelBytes % 2 : pixelBytes;
+      encoding == kEncodingRle ? (pixelBytes / 2) * std::uint64_t{kLongestRun} + pixelBytes % 2 : pixelBytes;
   if (needed > available) return {};
 
   unsigned red = 0, green = 0, blue = 0;
@@ -401,17 +707,31 @@ Picture Decode(const std::uint8_t* header, std::uint64_t size, Input& input) {
   if (!picture || !input.Begin(pixelBytes)) return {};
   FIBITMAP* dib = picture.get();
 
+  // Lines that need no reshaping are decoded straight into the picture
+  // when the writer's padding fits in the scan line; the padding is cleared
+  // after, as the picture's own padding is zero.
+  const std::size_t used = UsedBytes(lines, layout->bits);
+  const bool inPlace = encoding == kEncodingRle && layout->copies && lineBytes <= FreeImage_GetPitch(dib);
   std::unique_ptr<std::uint8_t[]> scratch(new std::uint8_t[lineBytes]);
   PixelStream stream(input);
+  // Rows are bottom-up, one pitch apart.
+  const std::size_t pitch = FreeImage_GetPitch(dib);
+  std::uint8_t* const bottom = FreeImage_GetBits(dib);
   for (unsigned y = 0; y < height; ++y) {
+    std::uint8_t* row = bottom + pitch * (height - 1 - y);
+    if (inPlace) {
+      if (!stream.FillRle(row, lineBytes)) return {};  // cut short: no made-up rows
+      std::memset(row + used, 0, lineBytes - used);
+      continue;
+    }
     const std::uint8_t* line = scratch.get();
     if (encoding == kEncodingRle) {
-      if (!stream.FillRle(scratch.get(), lineBytes)) return {};  // cut short: no made-up rows
+      if (!stream.FillRle(scratch.get(), lineBytes)) return {};
     } else {
       line = stream.TakeRaw(scratch.get(), lineBytes);
       if (!line) return {};
     }
-    layout->unpack(line, lines, FreeImage_GetScanLine(dib, static_cast<int>(height - 1 - y)));
+    layout->unpack(line, lines, row);
   }
 
   SetColours(dib, layout->colours, header, trailing ? tail.data() + 1 : nullptr);
@@ -438,6 +758,8 @@ Picture LoadPcx(const std::string& path) {
   if (error || size < kHeaderSize || size > static_cast<std::uintmax_t>(LONG_MAX)) return {};
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!file) return {};
+  // Every read is a piece or more, so the stream's own buffer would only add a copy.
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);
   std::uint8_t header[kHeaderSize];
   if (std::fread(header, 1, kHeaderSize, file.get()) != kHeaderSize) return {};
   FileInput input(file.get(), size);

@@ -102,6 +102,29 @@ TEST_F(BmpWriterTest, Rle8FilesHaveTrueSizesAndNoStrayBytes) {
   }
 }
 
+// Rows go to the file a piece at a time: across several pieces the file is
+// byte for byte the one built in memory, and stray bytes in the picture's own
+// row padding never reach it.
+TEST_F(BmpWriterTest, WrittenInPiecesTheFileIsTheOneBuiltWhole) {
+  Picture p = Indexed(1001, 1300, 200);
+  for (unsigned y = 0; y < 1300; ++y) FreeImage_GetScanLine(p.get(), static_cast<int>(y))[1001] = 0xAB;
+  for (int rle : {0, 1}) {
+    settings::g_settings.BMPCompression = rle;
+    std::string path = dir / ("pieces" + std::to_string(rle) + ".bmp");
+    ASSERT_EQ(SaveExactPaletteBmp(p.get(), path), 1);
+    const std::vector<std::uint8_t> whole = BuildIndexedBmp(p.get(), HighestPaletteIndex(p.get()), rle == 1);
+    const std::string written = test::ReadFileBytes(path);
+    EXPECT_TRUE(written == std::string(whole.begin(), whole.end())) << rle;
+    if (rle == 1) continue;
+    ASSERT_EQ(written.size(), U32(written, 10) + 1004u * 1300);
+    int strays = 0;
+    for (std::size_t row = 0; row < 1300; ++row) {
+      for (std::size_t x = 1001; x < 1004; ++x) strays += written[U32(written, 10) + row * 1004 + x] != 0;
+    }
+    EXPECT_EQ(strays, 0);
+  }
+}
+
 TEST_F(BmpWriterTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryOne) {
   std::string path = dir / "out.bmp";
   test::WriteFileBytes(path, "old contents");

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/pcx_reader.h"
+#include "tests/support/pcx_reference.h"
 #include "tests/support/pcx_writer.h"
 #include "tests/support/temp_dir.h"
 
@@ -181,6 +182,136 @@ TEST(PcxReader, RoundTripOfEveryLayout) {
                 "");
     }
   }
+}
+
+// The same files on every run and machine.
+struct Random {
+  std::uint32_t state;
+  std::uint32_t Next() { return (state = state * 1664525u + 1013904223u) >> 8; }
+  unsigned Below(unsigned n) { return Next() % n; }
+};
+
+// RLE codes of one kind of picture until `bytes` are decoded, the last run
+// perhaps going past them. Kinds: 0 photo-like (literal stretches, a pair now
+// and then), 1 long runs, 2 mostly escaped bytes and short runs, 3 anything,
+// zero-length runs included.
+std::vector<std::uint8_t> RandomRle(Random& random, std::size_t bytes, int kind) {
+  std::vector<std::uint8_t> data;
+  std::size_t decoded = 0;
+  while (decoded < bytes) {
+    const unsigned roll = random.Below(100);
+    const bool literal = kind == 0 ? roll < 85 : kind == 1 ? roll < 10 : kind == 2 ? roll < 25 : roll < 50;
+    if (literal) {
+      const unsigned stretch = 1 + random.Below(kind == 0 ? 40 : 6);
+      for (unsigned i = 0; i < stretch; ++i) data.push_back(static_cast<std::uint8_t>(random.Below(0xC0)));
+      decoded += stretch;
+      continue;
+    }
+    const unsigned run = kind == 1 ? 20 + random.Below(44) : kind == 2 ? 1 + random.Below(3) : random.Below(64);
+    data.push_back(static_cast<std::uint8_t>(0xC0 | run));
+    data.push_back(static_cast<std::uint8_t>(kind == 2 ? 0xC0 + random.Below(64) : random.Below(256)));
+    decoded += run;
+  }
+  return data;
+}
+
+// Every layout, RLE of every kind and uncompressed, widths around the byte
+// and vector sizes, bytes-per-line padding, runs across line and plane ends,
+// extra bytes after the pixels, cut files and files bigger than a read piece:
+// the reader gives byte for byte what the plain reference decoder gives, from
+// memory and from a file, and refuses what it refuses.
+TEST(PcxReader, MatchesThePlainReferenceDecoder) {
+  test::TempDir dir;
+  Random random{2024};
+  const int widths[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 63, 64, 65, 79, 80, 81, 127, 200, 333};
+  int compared = 0, refused = 0, fromFiles = 0;
+  for (const LayoutCase& layout : kLayouts) {
+    for (int width : widths) {
+      for (int kind = 0; kind < 6; ++kind) {  // 0-3 RLE kinds, 4 uncompressed, 5 cut RLE
+        const int height = 1 + static_cast<int>(random.Below(4));
+        const int extra = static_cast<int>(random.Below(4));
+        const int bytesPerLine = (width * layout.bits + 7) / 8 + extra;
+        PcxOptions options;
+        options.rle = kind != 4;
+        options.bytesPerLine = bytesPerLine;
+        options.hDpi = static_cast<int>(random.Below(3)) * 150;
+        if (random.Below(2)) options.headerPalette = HeaderPalette();
+        std::vector<std::uint8_t> file = test::WritePcx(
+            {layout.bits, layout.planes, width, height,
+             std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, 0)},
+            options);
+        file.resize(field::kHeaderSize);
+        const std::size_t decoded = static_cast<std::size_t>(bytesPerLine) * layout.planes * height;
+        std::vector<std::uint8_t> data;
+        if (kind == 4) {
+          for (std::size_t i = 0; i < decoded; ++i) data.push_back(static_cast<std::uint8_t>(random.Below(256)));
+        } else {
+          data = RandomRle(random, decoded, kind == 5 ? 3 : kind);
+        }
+        if (kind == 5) data.resize(data.size() - 1 - random.Below(static_cast<unsigned>(data.size())));
+        for (unsigned i = random.Below(3); i > 0; --i) data.push_back(static_cast<std::uint8_t>(random.Below(256)));
+        file.insert(file.end(), data.begin(), data.end());
+        if (layout.bits == 8 && layout.planes == 1 && random.Below(2)) {
+          file.push_back(0x0C);
+          const std::vector<std::uint8_t> palette = TrailingPalette();
+          file.insert(file.end(), palette.begin(), palette.end());
+        }
+
+        SCOPED_TRACE(std::to_string(layout.bits) + " bits x " + std::to_string(layout.planes) + " planes, width " +
+                     std::to_string(width) + ", kind " + std::to_string(kind));
+        Picture want = test::ReferenceDecodePcx(file);
+        Picture got = Decode(file);
+        EXPECT_EQ(static_cast<bool>(got), static_cast<bool>(want));
+        if (got && want) {
+          EXPECT_EQ(test::PictureDifference(got.get(), want.get()), "");
+        }
+        compared += want ? 1 : 0;
+        refused += want ? 0 : 1;
+        if ((compared + refused) % 5 == 0) {
+          test::WriteFileBytes(dir / "case.pcx", std::string(file.begin(), file.end()));
+          Picture loaded = LoadPcx(dir / "case.pcx");
+          EXPECT_EQ(static_cast<bool>(loaded), static_cast<bool>(want)) << "from a file";
+          if (loaded && want) {
+            EXPECT_EQ(test::PictureDifference(loaded.get(), want.get()), "") << "from a file";
+          }
+          ++fromFiles;
+        }
+      }
+    }
+  }
+  // Files of several read pieces: codes straddle the pieces' ends.
+  for (const LayoutCase& layout : {kLayouts[0], kLayouts[3], kLayouts[6], kLayouts[7], kLayouts[8]}) {
+    for (int kind : {0, 2, 3, 4}) {  // long runs would leave the file small
+      SCOPED_TRACE(std::to_string(layout.bpp) + "-bit picture of several pieces, kind " + std::to_string(kind));
+      const int width = 1001;
+      const int bytesPerLine = (width * layout.bits + 7) / 8 + 1;
+      const int height = 600 * 1024 / (bytesPerLine * layout.planes) + 1;
+      PcxOptions options;
+      options.rle = kind != 4;
+      options.bytesPerLine = bytesPerLine;
+      std::vector<std::uint8_t> file = test::WritePcx(
+          {layout.bits, layout.planes, width, height, std::vector<std::uint32_t>(width * height, 0)}, options);
+      file.resize(field::kHeaderSize);
+      const std::size_t decoded = static_cast<std::size_t>(bytesPerLine) * layout.planes * height;
+      std::vector<std::uint8_t> data;
+      if (kind == 4) {
+        for (std::size_t i = 0; i < decoded; ++i) data.push_back(static_cast<std::uint8_t>(random.Below(256)));
+      } else {
+        data = RandomRle(random, decoded, kind);
+      }
+      file.insert(file.end(), data.begin(), data.end());
+      ASSERT_GT(file.size(), 80u * 1024);
+      test::WriteFileBytes(dir / "big.pcx", std::string(file.begin(), file.end()));
+      Picture want = test::ReferenceDecodePcx(file);
+      ASSERT_TRUE(want);
+      EXPECT_EQ(test::PictureDifference(Decode(file).get(), want.get()), "");
+      EXPECT_EQ(test::PictureDifference(LoadPcx(dir / "big.pcx").get(), want.get()), "") << "from a file";
+    }
+  }
+  // The table reaches both outcomes often enough to mean something.
+  EXPECT_GT(compared, 500);
+  EXPECT_GT(refused, 80);
+  EXPECT_GT(fromFiles, 100);
 }
 
 TEST(PcxReader, OneBitIsBlackAndWhiteWhateverTheHeaderSays) {
