@@ -602,7 +602,7 @@ void FinishMainWindow() {
   NewSession();
   c.window->show();
   PostLayout();
-  if (engine::g_context.RunMode != "T") AutoUpdateCheck();
+  if (engine::g_context.RunMode != engine::kSnapshotRunMode) AutoUpdateCheck();
 }
 
 void StoreWindowGeometry() {
