@@ -22,7 +22,9 @@
 
 // The hot loops are built for several instruction sets (wider vectors, bit
 // counts in one instruction); the loader picks the best the processor has.
-#if defined(__x86_64__) && defined(__has_attribute)
+// Not under ThreadSanitizer: the loader runs the choosers before its runtime
+// is up, and the program dies before main.
+#if defined(__x86_64__) && defined(__has_attribute) && !defined(__SANITIZE_THREAD__)
 #if __has_attribute(target_clones)
 #define TQ_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "arch=x86-64-v2", "default")))
 #endif
