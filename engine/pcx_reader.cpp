@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -564,6 +566,111 @@ TQ_VECTOR_CLONES Cursor DecodeRleBulk(std::uint8_t* out, const std::uint8_t* sto
   return {out, next};
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Windows whose tokens give at most 64 bytes in all (literals, the short runs
+// of dithered pictures) decoded whole in vector registers, for processors
+// with the byte permutes and compress of AVX-512 VBMI and VBMI2; windows with
+// longer runs go the token walk as above.
+namespace vbmi {
+#define TQ_VBMI [[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")]]
+
+TQ_VBMI [[gnu::always_inline]] inline __m512i Bytes(int value) { return _mm512_set1_epi8(static_cast<char>(value)); }
+
+// Byte i of the result is byte i - K of v; zero below K.
+template <int K>
+TQ_VBMI [[gnu::always_inline]] inline __m512i Up(__m512i v, __m512i iota) {
+  return _mm512_maskz_permutexvar_epi8(~std::uint64_t{0} << K, _mm512_sub_epi8(iota, Bytes(K)), v);
+}
+
+// One halving step of a search in every byte j at once: `last` is, for
+// each j, the index of a giving byte known to start at or before j (or -1);
+// it moves Step further when that one does too.
+template <int Step>
+TQ_VBMI [[gnu::always_inline]] inline __m512i Halve(__m512i last, __m512i starts, __m512i iota) {
+  const __m512i further = _mm512_add_epi8(last, Bytes(Step));
+  return _mm512_mask_mov_epi8(last, _mm512_cmple_epu8_mask(_mm512_permutexvar_epi8(further, starts), iota), further);
+}
+
+// Decodes the window at `next` and returns true, or returns false, having
+// done nothing, when its tokens give more than 64 bytes. Needs 64 bytes of
+// input and of room.
+TQ_VBMI [[gnu::always_inline]] inline bool WindowAtOnce(std::uint8_t*& out, const std::uint8_t*& next, __m512i iota) {
+  const __m512i bytes = _mm512_loadu_si512(next);
+  const std::uint64_t flagged = _mm512_cmpge_epu8_mask(bytes, Bytes(kRunFlag));
+  const std::uint64_t codes = CodesProper(flagged) & ((std::uint64_t{1} << kWalkEnd) - 1);
+  // Tokens start before kWalkEnd; a run code just before it takes its value too.
+  const unsigned taken = kWalkEnd + static_cast<unsigned>(codes >> (kWalkEnd - 1));
+  if (codes == 0) {
+    _mm512_storeu_si512(out, bytes);
+    out += taken;
+    next += taken;
+    return true;
+  }
+  const std::uint64_t values = codes << 1;
+  const std::uint64_t literals = ~(codes | values) & ((std::uint64_t{1} << taken) - 1);
+  // How many output bytes each input byte gives: a literal 1, a code 0, a run's value its count.
+  const __m512i counts = _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(literals, Bytes(1)), values,
+                                              _mm512_and_si512(Up<1>(bytes, iota), Bytes(kRunCountMask)));
+  const auto total = static_cast<unsigned>(_mm512_reduce_add_epi64(_mm512_sad_epu8(counts, _mm512_setzero_si512())));
+  if (total > 64) return false;
+  __m512i ends = counts;  // where each byte's output ends: running sums, none above 64
+  ends = _mm512_add_epi8(ends, Up<1>(ends, iota));
+  ends = _mm512_add_epi8(ends, Up<2>(ends, iota));
+  ends = _mm512_add_epi8(ends, Up<4>(ends, iota));
+  ends = _mm512_add_epi8(ends, Up<8>(ends, iota));
+  ends = _mm512_add_epi8(ends, Up<16>(ends, iota));
+  ends = _mm512_add_epi8(ends, Up<32>(ends, iota));
+  // The bytes that give output, in order, and where each one's output starts;
+  // past the last, starts no output byte reaches.
+  const std::uint64_t giving = _mm512_test_epi8_mask(counts, counts);
+  const __m512i given = _mm512_maskz_compress_epi8(giving, bytes);
+  const __m512i starts = _mm512_mask_compress_epi8(Bytes(0xFF), giving, _mm512_sub_epi8(ends, counts));
+  // Output byte j comes from the last giving byte that starts at or before
+  // j: found for all j at once by halving steps.
+  __m512i last = Bytes(-1);
+  last = Halve<32>(last, starts, iota);
+  last = Halve<16>(last, starts, iota);
+  last = Halve<8>(last, starts, iota);
+  last = Halve<4>(last, starts, iota);
+  last = Halve<2>(last, starts, iota);
+  last = Halve<1>(last, starts, iota);
+  _mm512_storeu_si512(out, _mm512_permutexvar_epi8(last, given));
+  out += total;
+  next += taken;
+  return true;
+}
+
+TQ_VBMI Cursor DecodeRleBulk(std::uint8_t* out, const std::uint8_t* stop, const std::uint8_t* next,
+                             const std::uint8_t* end) {
+  alignas(64) static constexpr std::uint8_t kIota[64] = {
+      0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+      22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+      44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+  const __m512i iota = _mm512_load_si512(kIota);
+  while (stop - out >= kBulkRoom && end - next >= kBulkInput) {
+    if (WindowAtOnce(out, next, iota)) continue;
+    const std::uint64_t flagged = _mm512_cmpge_epu8_mask(_mm512_loadu_si512(next), Bytes(kRunFlag));
+    const auto most = static_cast<std::ptrdiff_t>(kLongestRun * static_cast<unsigned>(std::popcount(flagged)));
+    next += stop - out >= kBulkRoom + most ? WalkWindow<false>(out, stop, next, flagged)
+                                           : WalkWindow<true>(out, stop, next, flagged);
+  }
+  return {out, next};
+}
+#undef TQ_VBMI
+}  // namespace vbmi
+#endif
+
+std::atomic<bool> g_widestVectors{true};
+
+Cursor DecodeRle(std::uint8_t* out, const std::uint8_t* stop, const std::uint8_t* next, const std::uint8_t* end) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool vbmi = __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512vbmi") &&
+                           __builtin_cpu_supports("avx512bw");
+  if (vbmi && g_widestVectors.load(std::memory_order_relaxed)) return vbmi::DecodeRleBulk(out, stop, next, end);
+#endif
+  return DecodeRleBulk(out, stop, next, end);
+}
+
 // Pixel bytes as one stream: an RLE run may end in the next line or plane.
 class PixelStream {
  public:
@@ -583,7 +690,7 @@ class PixelStream {
       if (end - next >= kBulkInput) {
         const auto room = static_cast<std::size_t>(stop - out);
         if (room >= static_cast<std::size_t>(kBulkRoom)) {
-          const Cursor cursor = DecodeRleBulk(out, stop, next, end);
+          const Cursor cursor = DecodeRle(out, stop, next, end);
           out = cursor.out;
           next = cursor.next;
           continue;
@@ -591,7 +698,7 @@ class PixelStream {
         // The line's last bytes: in bulk into spare room, the overshoot of
         // the final token kept for the next line.
         std::uint8_t spare[2 * kBulkRoom];
-        const Cursor cursor = DecodeRleBulk(spare, spare + room + kBulkRoom, next, end);
+        const Cursor cursor = DecodeRle(spare, spare + room + kBulkRoom, next, end);
         next = cursor.next;
         const auto made = static_cast<std::size_t>(cursor.out - spare);
         const std::size_t take = std::min(made, room);
@@ -667,6 +774,26 @@ class PixelStream {
   std::size_t carryAt_ = 0, carryEnd_ = 0;
 };
 
+// A picture over memory of our own that is not cleared first: every byte of
+// it is written by the decoder, and clearing it would touch the whole picture
+// once more.
+Picture AllocateUncleared(unsigned width, unsigned height, unsigned bpp, unsigned red, unsigned green,
+                          unsigned blue) {
+  constexpr std::size_t kAlignment = 64;
+  const std::size_t pitch = (static_cast<std::size_t>(width) * bpp + 31) / 32 * 4;
+  const std::size_t bytes = (pitch * height + kAlignment - 1) / kAlignment * kAlignment;
+  void* pixels = std::aligned_alloc(kAlignment, bytes);
+  if (!pixels) return {};
+  FIBITMAP* dib = FreeImage_ConvertFromRawBitsEx(FALSE, static_cast<BYTE*>(pixels), FIT_BITMAP, static_cast<int>(width),
+                                                 static_cast<int>(height), static_cast<int>(pitch), bpp, red, green,
+                                                 blue, FALSE);
+  if (!dib) {
+    std::free(pixels);
+    return {};
+  }
+  return Picture(dib, PictureUnloader{pixels});
+}
+
 Picture Decode(const std::uint8_t* header, std::uint64_t size, Input& input) {
   const unsigned encoding = header[kEncodingAt];
   if (header[kManufacturerAt] != kManufacturer) return {};
@@ -704,8 +831,7 @@ Picture Decode(const std::uint8_t* header, std::uint64_t size, Input& input) {
     green = FI_RGBA_GREEN_MASK;
     blue = FI_RGBA_BLUE_MASK;
   }
-  Picture picture(FreeImage_Allocate(static_cast<int>(lines.width), static_cast<int>(height),
-                                     static_cast<int>(layout->pictureBpp), red, green, blue));
+  Picture picture = AllocateUncleared(lines.width, height, layout->pictureBpp, red, green, blue);
   if (!picture || !input.Begin(pixelBytes)) return {};
   FIBITMAP* dib = picture.get();
 
@@ -721,6 +847,9 @@ Picture Decode(const std::uint8_t* header, std::uint64_t size, Input& input) {
   std::uint8_t* const bottom = FreeImage_GetBits(dib);
   for (unsigned y = 0; y < height; ++y) {
     std::uint8_t* row = bottom + pitch * (height - 1 - y);
+    // Every line writes at least all but the last 3 bytes of its row: the
+    // rest is the row's padding, which must be zero.
+    std::memset(row + pitch - 4, 0, 4);
     if (inPlace) {
       if (!stream.FillRle(row, lineBytes)) return {};  // cut short: no made-up rows
       std::memset(row + used, 0, lineBytes - used);
@@ -746,6 +875,8 @@ Picture Decode(const std::uint8_t* header, std::uint64_t size, Input& input) {
 }
 
 }  // namespace
+
+void UseWidestVectors(bool use) { g_widestVectors.store(use, std::memory_order_relaxed); }
 
 Picture DecodePcx(const std::uint8_t* data, std::size_t size) {
   if (!data || size < kHeaderSize) return {};

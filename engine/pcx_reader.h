@@ -32,4 +32,9 @@ Picture DecodePcx(const std::uint8_t* data, std::size_t size);
 // file cannot be read or is refused.
 Picture LoadPcx(const std::string& path);
 
+// Whether the decoder may use the widest vector instructions the processor
+// has (it may unless told otherwise). Tests and the bench turn them off to
+// check and time the code that other processors run.
+void UseWidestVectors(bool use);
+
 }  // namespace tq::engine

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/conversion_context.h"
@@ -62,13 +64,32 @@ void Configure(std::uint8_t pick) {
   engine::g_context.OutputSaveFlags = engine::EncoderFlags("bmp", s);
 }
 
+// Pixels, padding and palette alike.
+bool SameBytes(FIBITMAP* a, FIBITMAP* b) {
+  const unsigned pitch = FreeImage_GetPitch(a), height = FreeImage_GetHeight(a);
+  if (pitch != FreeImage_GetPitch(b) || height != FreeImage_GetHeight(b) ||
+      FreeImage_GetColorsUsed(a) != FreeImage_GetColorsUsed(b))
+    return false;
+  const bool palettes = FreeImage_GetColorsUsed(a) == 0 ||
+                        std::memcmp(FreeImage_GetPalette(a), FreeImage_GetPalette(b),
+                                    FreeImage_GetColorsUsed(a) * sizeof(RGBQUAD)) == 0;
+  return palettes && std::memcmp(FreeImage_GetBits(a), FreeImage_GetBits(b), std::size_t{pitch} * height) == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  // The reader alone, on the bytes as they are.
+  // The reader alone, on the bytes as they are, with and without the widest
+  // vectors: the two must agree to the byte.
+  engine::UseWidestVectors(false);
+  engine::Picture plain = engine::DecodePcx(data + 1, size - 1);
+  engine::UseWidestVectors(true);
   engine::Picture direct = engine::DecodePcx(data + 1, size - 1);
+  if (static_cast<bool>(plain) != static_cast<bool>(direct) || (direct && !SameBytes(plain.get(), direct.get())))
+    std::abort();
   if (!direct) return 0;  // refused files have nothing more to show
+  plain.reset();
   direct.reset();
 
   static const std::string dir = [] {

@@ -220,7 +220,7 @@ std::vector<std::uint8_t> RandomRle(Random& random, std::size_t bytes, int kind)
 // extra bytes after the pixels, cut files and files bigger than a read piece:
 // the reader gives byte for byte what the plain reference decoder gives, from
 // memory and from a file, and refuses what it refuses.
-TEST(PcxReader, MatchesThePlainReferenceDecoder) {
+void ExpectTheReferenceDecodersPictures() {
   test::TempDir dir;
   Random random{2024};
   const int widths[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 63, 64, 65, 79, 80, 81, 127, 200, 333};
@@ -312,6 +312,16 @@ TEST(PcxReader, MatchesThePlainReferenceDecoder) {
   EXPECT_GT(compared, 500);
   EXPECT_GT(refused, 80);
   EXPECT_GT(fromFiles, 100);
+}
+
+TEST(PcxReader, MatchesThePlainReferenceDecoder) { ExpectTheReferenceDecodersPictures(); }
+
+// Where the processor has wider vectors than most, the code other processors
+// run is held to the same pictures.
+TEST(PcxReader, MatchesThePlainReferenceDecoderWithoutTheWidestVectors) {
+  UseWidestVectors(false);
+  ExpectTheReferenceDecodersPictures();
+  UseWidestVectors(true);
 }
 
 TEST(PcxReader, OneBitIsBlackAndWhiteWhateverTheHeaderSays) {
