@@ -26,5 +26,6 @@ const DrawingApi* Drawing();
 
 }  // namespace tq::engine
 
-// Exported by the module under this name.
-extern "C" const tq::engine::DrawingApi* tq_drawing_api();
+// Exported by the module under this name: its DrawingApi, returned as the
+// loader calls every entry (a call through another function type is undefined).
+extern "C" const void* tq_drawing_api();

@@ -19,4 +19,4 @@ const tq::engine::DrawingApi kApi = {
 
 }  // namespace
 
-extern "C" const tq::engine::DrawingApi* tq_drawing_api() { return &kApi; }
+extern "C" const void* tq_drawing_api() { return &kApi; }

@@ -35,5 +35,6 @@ inline const GuiApi* LoadGuiApi(std::string& error) {
 
 }  // namespace tq::gui
 
-// Exported by the module under this name.
-extern "C" const tq::gui::GuiApi* tq_gui_api();
+// Exported by the module under this name: its GuiApi, returned as the loader
+// calls every entry (a call through another function type is undefined).
+extern "C" const void* tq_gui_api();

@@ -81,4 +81,4 @@ const tq::gui::GuiApi kApi{tq::gui::kGuiApiVersion, RunDesktopEntry, RunUninstal
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const tq::gui::GuiApi* tq_gui_api() { return &kApi; }
+extern "C" __attribute__((visibility("default"))) const void* tq_gui_api() { return &kApi; }

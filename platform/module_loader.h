@@ -5,7 +5,7 @@ namespace tq::platform {
 
 // Modules (the drawing code, the desktop window) are shared objects the
 // program loads only when it needs them. Each exports one C function, named
-// `entry`, that returns its table of functions; every table begins with an
+// `entry`, that returns its table of functions as `const void*`; every table begins with an
 // int holding the interface version the module was built for.
 //
 // The entry is looked for in the process first (programs that link the
