@@ -149,9 +149,13 @@ bool Bench(const std::string& path, int runs) {
   std::memset(warm.get(), 0, bytes);
 
   // Turn about, so a load that comes and goes on the machine hits all alike.
-  Times decode, fresh, touched, library;
+  Times decode, narrower, loaded, fresh, touched, library;
   for (int i = 0; i < runs; ++i) {
     Time(decode, [&] { tq::engine::DecodePcx(file.data(), file.size()); });
+    tq::engine::UseWidestVectors(false);
+    Time(narrower, [&] { tq::engine::DecodePcx(file.data(), file.size()); });
+    tq::engine::UseWidestVectors(true);
+    Time(loaded, [&] { tq::engine::LoadPcx(path); });
     Time(fresh, [&] {
       std::unique_ptr<std::uint8_t[]> target(new std::uint8_t[bytes]);
       std::memcpy(target.get(), source.get(), bytes);
@@ -177,6 +181,8 @@ bool Bench(const std::string& path, int runs) {
     std::printf("  %-26s %9.2f %9.0f %9.2f %12.2f\n", what, ms, mb / ms * 1000, Median(times.cpu), ms / freshMs);
   };
   line("DecodePcx", decode);
+  line("DecodePcx, no AVX-512", narrower);
+  line("LoadPcx, the file", loaded);
   line("memcpy to fresh memory", fresh);
   line("memcpy to touched memory", touched);
   line("FreeImage's PCX loader", library);
