@@ -8,8 +8,8 @@ namespace tq::engine {
 
 struct PictureUnloader {
   // Pixel memory the picture only points at (a decoder's own, never
-  // cleared first), freed with it.
-  // Cleared once freed, so a picture put in by reset() keeps none of it.
+  // cleared first): freed with it and then forgotten, so a picture put in
+  // by reset() keeps none of it.
   mutable void* pixels = nullptr;
   void operator()(FIBITMAP* dib) const {
     if (dib) FreeImage_Unload(dib);
