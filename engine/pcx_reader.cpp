@@ -1,6 +1,7 @@
 #include "engine/pcx_reader.h"
 
 #include <FreeImage.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -779,11 +780,13 @@ class PixelStream {
 // once more.
 Picture AllocateUncleared(unsigned width, unsigned height, unsigned bpp, unsigned red, unsigned green,
                           unsigned blue) {
-  constexpr std::size_t kAlignment = 64;
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
   const std::size_t pitch = (static_cast<std::size_t>(width) * bpp + 31) / 32 * 4;
-  const std::size_t bytes = (pitch * height + kAlignment - 1) / kAlignment * kAlignment;
-  void* pixels = std::aligned_alloc(kAlignment, bytes);
+  const std::size_t alignment = pitch * height >= kHugePage ? kHugePage : 64;
+  const std::size_t bytes = (pitch * height + alignment - 1) / alignment * alignment;
+  void* pixels = std::aligned_alloc(alignment, bytes);
   if (!pixels) return {};
+  if (alignment == kHugePage) madvise(pixels, bytes, MADV_HUGEPAGE);
   FIBITMAP* dib = FreeImage_ConvertFromRawBitsEx(FALSE, static_cast<BYTE*>(pixels), FIT_BITMAP, static_cast<int>(width),
                                                  static_cast<int>(height), static_cast<int>(pitch), bpp, red, green,
                                                  blue, FALSE);
@@ -794,7 +797,18 @@ Picture AllocateUncleared(unsigned width, unsigned height, unsigned bpp, unsigne
   return Picture(dib, PictureUnloader{pixels});
 }
 
-Picture Decode(const std::uint8_t* header, std::uint64_t size, Input& input) {
+// A picture whose header was read and whose memory, colours and resolution
+// are set; its rows are still to be decoded.
+struct Decoding {
+  const Layout* layout = nullptr;
+  Lines lines{};
+  unsigned height = 0;
+  unsigned encoding = 0;
+  Picture picture;
+};
+
+// Checks the header and allocates the picture; empty when the file is refused.
+Decoding Prepare(const std::uint8_t* header, std::uint64_t size, Input& input) {
   const unsigned encoding = header[kEncodingAt];
   if (header[kManufacturerAt] != kManufacturer) return {};
   if (encoding != kEncodingNone && encoding != kEncodingRle) return {};
@@ -834,44 +848,53 @@ Picture Decode(const std::uint8_t* header, std::uint64_t size, Input& input) {
   Picture picture = AllocateUncleared(lines.width, height, layout->pictureBpp, red, green, blue);
   if (!picture || !input.Begin(pixelBytes)) return {};
   FIBITMAP* dib = picture.get();
-
-  // Lines that need no reshaping are decoded straight into the picture
-  // when the writer's padding fits in the scan line; the padding is cleared
-  // after, as the picture's own padding is zero.
-  const std::size_t used = UsedBytes(lines, layout->bits);
-  const bool inPlace = encoding == kEncodingRle && layout->copies && lineBytes <= FreeImage_GetPitch(dib);
-  std::unique_ptr<std::uint8_t[]> scratch(new std::uint8_t[lineBytes]);
-  PixelStream stream(input);
-  // Rows are bottom-up, one pitch apart.
-  const std::size_t pitch = FreeImage_GetPitch(dib);
-  std::uint8_t* const bottom = FreeImage_GetBits(dib);
-  for (unsigned y = 0; y < height; ++y) {
-    std::uint8_t* row = bottom + pitch * (height - 1 - y);
-    // Every line writes at least all but the last 3 bytes of its row: the
-    // rest is the row's padding, which must be zero.
-    std::memset(row + pitch - 4, 0, 4);
-    if (inPlace) {
-      if (!stream.FillRle(row, lineBytes)) return {};  // cut short: no made-up rows
-      std::memset(row + used, 0, lineBytes - used);
-      continue;
-    }
-    const std::uint8_t* line = scratch.get();
-    if (encoding == kEncodingRle) {
-      if (!stream.FillRle(scratch.get(), lineBytes)) return {};
-    } else {
-      line = stream.TakeRaw(scratch.get(), lineBytes);
-      if (!line) return {};
-    }
-    layout->unpack(line, lines, row);
-  }
-
   SetColours(dib, layout->colours, header, trailing ? tail.data() + 1 : nullptr);
   const unsigned hDpi = U16(header + kHDpiAt), vDpi = U16(header + kVDpiAt);
   if (hDpi > 0 && vDpi > 0) {
     FreeImage_SetDotsPerMeterX(dib, static_cast<unsigned>(hDpi / kMetresPerInch + 0.5));
     FreeImage_SetDotsPerMeterY(dib, static_cast<unsigned>(vDpi / kMetresPerInch + 0.5));
   }
-  return picture;
+  return Decoding{layout, lines, height, encoding, std::move(picture)};
+}
+
+// Decodes the rows top-down into the picture, telling `rowsDone` after each
+// how many are finished; false when the data is cut short.
+bool DecodeRows(const Decoding& d, Input& input, const PcxFile::RowsDone& rowsDone) {
+  const Layout* layout = d.layout;
+  const Lines& lines = d.lines;
+  FIBITMAP* dib = d.picture.get();
+  const std::size_t lineBytes = static_cast<std::size_t>(lines.bytesPerLine) * layout->planes;
+  // Lines that need no reshaping are decoded straight into the picture
+  // when the writer's padding fits in the scan line; the padding is cleared
+  // after, as the picture's own padding is zero.
+  const std::size_t used = UsedBytes(lines, layout->bits);
+  const bool inPlace = d.encoding == kEncodingRle && layout->copies && lineBytes <= FreeImage_GetPitch(dib);
+  std::unique_ptr<std::uint8_t[]> scratch(new std::uint8_t[lineBytes]);
+  PixelStream stream(input);
+  // Rows are bottom-up, one pitch apart.
+  const std::size_t pitch = FreeImage_GetPitch(dib);
+  std::uint8_t* const bottom = FreeImage_GetBits(dib);
+  for (unsigned y = 0; y < d.height; ++y) {
+    std::uint8_t* row = bottom + pitch * (d.height - 1 - y);
+    // Every line writes at least all but the last 3 bytes of its row: the
+    // rest is the row's padding, which must be zero.
+    std::memset(row + pitch - 4, 0, 4);
+    if (inPlace) {
+      if (!stream.FillRle(row, lineBytes)) return false;  // cut short: no made-up rows
+      std::memset(row + used, 0, lineBytes - used);
+    } else {
+      const std::uint8_t* line = scratch.get();
+      if (d.encoding == kEncodingRle) {
+        if (!stream.FillRle(scratch.get(), lineBytes)) return false;
+      } else {
+        line = stream.TakeRaw(scratch.get(), lineBytes);
+        if (!line) return false;
+      }
+      layout->unpack(line, lines, row);
+    }
+    if (rowsDone) rowsDone(y + 1);
+  }
+  return true;
 }
 
 }  // namespace
@@ -881,22 +904,61 @@ void UseWidestVectors(bool use) { g_widestVectors.store(use, std::memory_order_r
 Picture DecodePcx(const std::uint8_t* data, std::size_t size) {
   if (!data || size < kHeaderSize) return {};
   MemoryInput input(data, size);
-  return Decode(data, size, input);
+  Decoding decoding = Prepare(data, size, input);
+  if (!decoding.picture || !DecodeRows(decoding, input, {})) return {};
+  return std::move(decoding.picture);
 }
 
-Picture LoadPcx(const std::string& path) {
+struct PcxFile::State {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, std::fclose};
+  std::unique_ptr<FileInput> input;
+  Decoding decoding;
+};
+
+PcxFile::PcxFile() = default;
+PcxFile::PcxFile(PcxFile&&) noexcept = default;
+PcxFile& PcxFile::operator=(PcxFile&&) noexcept = default;
+PcxFile::~PcxFile() = default;
+
+PcxFile PcxFile::Open(const std::string& path) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return {};
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (error || size < kHeaderSize || size > static_cast<std::uintmax_t>(LONG_MAX)) return {};
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!file) return {};
+  auto state = std::make_unique<State>();
+  state->file.reset(std::fopen(path.c_str(), "rb"));
+  if (!state->file) return {};
   // Every read is a piece or more, so the stream's own buffer would only add a copy.
-  std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  std::setvbuf(state->file.get(), nullptr, _IONBF, 0);
   std::uint8_t header[kHeaderSize];
-  if (std::fread(header, 1, kHeaderSize, file.get()) != kHeaderSize) return {};
-  FileInput input(file.get(), size);
-  return Decode(header, size, input);
+  if (std::fread(header, 1, kHeaderSize, state->file.get()) != kHeaderSize) return {};
+  state->input = std::make_unique<FileInput>(state->file.get(), size);
+  state->decoding = Prepare(header, size, *state->input);
+  if (!state->decoding.picture) return {};
+  PcxFile opened;
+  opened.state_ = std::move(state);
+  return opened;
+}
+
+FIBITMAP* PcxFile::Picture() const { return state_ ? state_->decoding.picture.get() : nullptr; }
+
+bool PcxFile::DecodeRows(const RowsDone& rowsDone) {
+  if (!state_ || decoded_) return false;
+  decoded_ = true;
+  return engine::DecodeRows(state_->decoding, *state_->input, rowsDone);
+}
+
+engine::Picture PcxFile::Take() {
+  if (!state_) return {};
+  engine::Picture picture = std::move(state_->decoding.picture);
+  state_.reset();
+  return picture;
+}
+
+engine::Picture LoadPcx(const std::string& path) {
+  PcxFile file = PcxFile::Open(path);
+  if (!file.DecodeRows()) return {};
+  return file.Take();
 }
 
 }  // namespace tq::engine

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/picture.h"
@@ -31,6 +33,37 @@ Picture DecodePcx(const std::uint8_t* data, std::size_t size);
 // Decodes a file, read in pieces straight into the picture; empty when the
 // file cannot be read or is refused.
 Picture LoadPcx(const std::string& path);
+
+// A file opened for decoding in two steps, so that rows can be used while
+// later ones are still being decoded: Open reads and checks the header and
+// makes the picture with its colours and resolution; DecodeRows then fills
+// the rows, top-down.
+class PcxFile {
+ public:
+  // Told, after each row, how many rows are finished.
+  using RowsDone = std::function<void(unsigned rows)>;
+
+  // Empty when the file cannot be read or its header is refused.
+  static PcxFile Open(const std::string& path);
+  PcxFile();
+  PcxFile(PcxFile&&) noexcept;
+  PcxFile& operator=(PcxFile&&) noexcept;
+  ~PcxFile();
+  explicit operator bool() const { return state_ != nullptr; }
+
+  // The picture; its pixels are defined only as far as DecodeRows has come.
+  FIBITMAP* Picture() const;
+  // Decodes every row, once; false when the data is cut short or the file
+  // is not open. A picture cut short must not be used.
+  bool DecodeRows(const RowsDone& rowsDone = {});
+  // Hands the picture over and closes the file.
+  engine::Picture Take();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  bool decoded_ = false;
+};
 
 // Whether the decoder may use the widest vector instructions the processor
 // has (it may unless told otherwise). Tests and the bench turn them off to
