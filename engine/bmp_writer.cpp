@@ -1,9 +1,16 @@
 #include "engine/bmp_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "engine/conversion_context.h"
 #include "platform/system.h"
@@ -158,6 +165,148 @@ struct LibrarySave {
   int fif, flags;
 };
 
+// FreeImage's own RLE8 writer is not used (see SavePicture).
+bool SavesRle8(FIBITMAP* picture, int fif, int flags) {
+  return fif == FIF_BMP && (flags & BMP_SAVE_RLE) && FreeImage_GetBPP(picture) == 8 && FreeImage_GetPalette(picture);
+}
+
+// Below this, a picture is decoded whole and then saved: a second thread
+// would cost more than it saves.
+constexpr std::size_t kStreamFrom = std::size_t{1} << 20;
+// Rows go to the file in pieces of about this size as they are decoded.
+constexpr std::size_t kStreamPiece = std::size_t{256} << 10;
+
+// What FreeImage's BMP writer puts before the pixel data, caught by an I/O
+// handler that keeps every write but one: the pixel data, which for the
+// plain layouts it writes last, in one piece, straight from the picture's
+// memory, and which is not read here.
+struct HeadCatcher {
+  FIBITMAP* picture;
+  std::vector<std::uint8_t> head;
+  bool pixelsSeen = false;
+  bool unexpected = false;
+};
+
+unsigned DLL_CALLCONV CatchWrite(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+  auto* c = static_cast<HeadCatcher*>(handle);
+  const std::size_t bytes = static_cast<std::size_t>(size) * count;
+  const auto at = reinterpret_cast<std::uintptr_t>(buffer);
+  const auto bits = reinterpret_cast<std::uintptr_t>(FreeImage_GetBits(c->picture));
+  const std::size_t all = static_cast<std::size_t>(FreeImage_GetPitch(c->picture)) * FreeImage_GetHeight(c->picture);
+  if (c->pixelsSeen || (at < bits + all && at + bytes > bits && !(at == bits && bytes == all))) {
+    c->unexpected = true;  // something after the pixels, or pixels in parts
+  } else if (at == bits) {
+    c->pixelsSeen = true;
+  } else {
+    const auto* from = static_cast<const std::uint8_t*>(buffer);
+    c->head.insert(c->head.end(), from, from + bytes);
+  }
+  return count;
+}
+unsigned DLL_CALLCONV CatchNoRead(void*, unsigned, unsigned, fi_handle) { return 0; }
+int DLL_CALLCONV CatchNoSeek(fi_handle, long, int) { return -1; }
+long DLL_CALLCONV CatchTell(fi_handle handle) { return static_cast<long>(static_cast<HeadCatcher*>(handle)->head.size()); }
+
+std::uint32_t Le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// The head of the BMP FreeImage writes for `picture`, empty when its file is
+// not the head followed by the picture's memory as it is.
+std::vector<std::uint8_t> PlainBmpHead(FIBITMAP* picture, int flags) {
+  HeadCatcher catcher{picture, {}};
+  FreeImageIO io{CatchNoRead, CatchWrite, CatchNoSeek, CatchTell};
+  if (!FreeImage_SaveToHandle(FIF_BMP, picture, &io, &catcher, flags) || !catcher.pixelsSeen || catcher.unexpected)
+    return {};
+  const std::size_t all = static_cast<std::size_t>(FreeImage_GetPitch(picture)) * FreeImage_GetHeight(picture);
+  const std::vector<std::uint8_t>& head = catcher.head;
+  // The header must agree: pixel data right after the head, and nothing after it.
+  if (head.size() < kFileHeaderSize || Le32(head.data() + 10) != head.size() || Le32(head.data() + 2) != head.size() + all)
+    return {};
+  return head;
+}
+
+bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t size, off_t at) {
+  while (size > 0) {
+    const ssize_t n = pwrite(fd, data, size, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    at += n;
+  }
+  return true;
+}
+
+// Rows decoded so far, as the decoding thread tells the writing one.
+class RowsReady {
+ public:
+  void Set(unsigned rows) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      rows_ = rows;
+    }
+    changed_.notify_one();
+  }
+  void Fail() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      failed_ = true;
+    }
+    changed_.notify_one();
+  }
+  // Waits until more than `after` rows are ready; false when decoding failed.
+  bool WaitBeyond(unsigned after, unsigned& rows) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return failed_ || rows_ > after; });
+    rows = rows_;
+    return !failed_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  unsigned rows_ = 0;
+  bool failed_ = false;
+};
+
+struct StreamedSave {
+  PcxFile& pcx;
+  const std::vector<std::uint8_t>& head;
+};
+
+// PCX rows come top-down and a BMP keeps them bottom-up, so the file is
+// written from its end: each piece of rows lands at its own place as soon as
+// it is decoded, while the next is being decoded on this thread.
+bool WriteWhileDecoding(const std::string& temp, void* context) {
+  auto* save = static_cast<StreamedSave*>(context);
+  FIBITMAP* picture = save->pcx.Picture();
+  const unsigned height = FreeImage_GetHeight(picture);
+  const std::size_t pitch = FreeImage_GetPitch(picture);
+  const std::uint8_t* bits = FreeImage_GetBits(picture);
+  const auto pixelsAt = static_cast<off_t>(save->head.size());
+  const int fd = open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool written = WriteAllAt(fd, save->head.data(), save->head.size(), 0);
+
+  RowsReady ready;
+  std::thread writer([&] {
+    for (unsigned done = 0, rows = 0; written && done < height; done = rows) {
+      if (!ready.WaitBeyond(done, rows)) return;
+      // Rows done..rows from the top are memory rows height - rows..height - done.
+      const std::size_t from = (height - rows) * pitch, to = (height - done) * pitch;
+      written = WriteAllAt(fd, bits + from, to - from, pixelsAt + static_cast<off_t>(from));
+    }
+  });
+  const unsigned rowsPerPiece = static_cast<unsigned>(std::max<std::size_t>(1, kStreamPiece / pitch));
+  const bool decoded = save->pcx.DecodeRows([&](unsigned rows) {
+    if (rows % rowsPerPiece == 0 || rows == height) ready.Set(rows);
+  });
+  if (!decoded) ready.Fail();
+  writer.join();
+  return close(fd) == 0 && decoded && written;
+}
+
 }  // namespace
 
 int HighestPaletteIndex(FIBITMAP* picture) {
@@ -196,6 +345,30 @@ std::vector<std::uint8_t> BuildIndexedBmp(FIBITMAP* picture, int colours, bool r
   return out;
 }
 
+bool SavesExactPalette() {
+  return g_context.OutputExtension == "bmp" && g_context.OutputBitDepth == 8 && RunSettings().BMPColorTable == 1;
+}
+
+bool SavesPlainBmp(FIBITMAP* picture) {
+  return g_context.OutputFormatId == FIF_BMP && !SavesExactPalette() &&
+         !SavesRle8(picture, g_context.OutputFormatId, g_context.OutputSaveFlags);
+}
+
+std::int8_t SaveWhileDecoding(PcxFile& pcx, const std::string& path) {
+  FIBITMAP* picture = pcx.Picture();
+  if (!picture) return 0;
+  const std::size_t bytes = static_cast<std::size_t>(FreeImage_GetPitch(picture)) * FreeImage_GetHeight(picture);
+  const std::vector<std::uint8_t> head =
+      bytes >= kStreamFrom ? PlainBmpHead(picture, g_context.OutputSaveFlags) : std::vector<std::uint8_t>();
+  if (head.empty()) {
+    if (!pcx.DecodeRows()) return 0;
+    const Picture whole = pcx.Take();
+    return SavePicture(whole.get(), path);
+  }
+  StreamedSave save{pcx, head};
+  return platform::ReplaceFileAtomically(path, WriteWhileDecoding, &save) ? 1 : 0;
+}
+
 std::int8_t SaveExactPaletteBmp(FIBITMAP* picture, const std::string& path) {
   if (!picture || FreeImage_GetBPP(picture) != 8 || !FreeImage_GetPalette(picture)) return 0;
   bool rle = RunSettings().BMPCompression == 1;
@@ -208,7 +381,7 @@ std::int8_t SavePicture(FIBITMAP* picture, const std::string& path) {
   const int flags = g_context.OutputSaveFlags;
   // FreeImage's RLE8 writer gets the header sizes wrong and leaves padding
   // bytes undefined, so those files are encoded here.
-  if (fif == FIF_BMP && (flags & BMP_SAVE_RLE) && FreeImage_GetBPP(picture) == 8 && FreeImage_GetPalette(picture)) {
+  if (SavesRle8(picture, fif, flags)) {
     int colours = static_cast<int>(FreeImage_GetColorsUsed(picture));
     return SaveIndexed(picture, colours > 0 ? colours : 256, true, path) ? 1 : 0;
   }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/pcx_reader.h"
 #include "engine/picture.h"
 
 namespace tq::engine {
@@ -27,5 +28,18 @@ std::int8_t SaveExactPaletteBmp(FIBITMAP* picture, const std::string& path);
 // its target and renamed into place, so a failure never leaves a partial
 // file or destroys an older one.
 std::int8_t SavePicture(FIBITMAP* picture, const std::string& path);
+
+// Whether the output is an 8-bit BMP with only the colour-table entries in
+// use (saved by SaveExactPaletteBmp).
+bool SavesExactPalette();
+
+// Whether the output settings make the BMP FreeImage writes of the picture
+// as it is: no colour table of our own, no RLE.
+bool SavesPlainBmp(FIBITMAP* picture);
+
+// Saves an opened PCX as the plain BMP of its picture, writing rows while
+// later ones are still being decoded. Like SavePicture, the file appears
+// whole or not at all: a file cut short leaves none.
+std::int8_t SaveWhileDecoding(PcxFile& pcx, const std::string& path);
 
 }  // namespace tq::engine

@@ -20,16 +20,39 @@ bool NamesTheInput(const std::string& output, const std::string& input) {
   return output == input || platform::SameFile(output, input);
 }
 
+// Whether every step below leaves the picture as decoded and it is saved as
+// it is: then nothing needs the whole picture before the file is written.
+// Each step that can change the picture is named here by its switch.
+bool KeepsThePicture(const settings::AppSettings& s, FIBITMAP* picture) {
+  const bool stepsOff = !s.DoImageRotation && !s.DoImageResize && s.DoImageFlipHorizontal != 1 &&
+                        s.DoImageFlipVertical != 1 && !s.DoImageColorCorrection && !s.DoImageGreyscale &&
+                        !s.DoImageThreshold && s.DoFrame == 0 && s.DoWatermark == 0;
+  return stepsOff && static_cast<int>(FreeImage_GetBPP(picture)) == g_context.OutputBitDepth && SavesPlainBmp(picture);
+}
+
 }  // namespace
 
 std::int8_t ConvertFile() {
   ConversionContext& c = g_context;
   const settings::AppSettings& s = RunSettings();
 
-  Picture picture = LoadPcx(c.InputPath);
+  PcxFile pcx = PcxFile::Open(c.InputPath);
+  FIBITMAP* opened = pcx.Picture();
+  c.SourceBitDepth = opened ? static_cast<int>(FreeImage_GetBPP(opened)) : 0;
+  if (opened && c.AutoBitDepth == 1) c.OutputBitDepth = ChooseBitDepth(c.OutputExtension, c.SourceBitDepth);
+  if (opened && KeepsThePicture(s, opened)) {
+    // Nothing to do between reading and writing: the file is written while
+    // the picture is decoded.
+    c.ResultWidth = static_cast<int>(FreeImage_GetWidth(opened));
+    c.ResultHeight = static_cast<int>(FreeImage_GetHeight(opened));
+    PassPauseGate();
+    c.OutputPath = OutputFilePath();
+    if (c.OutputPath.empty() || NamesTheInput(c.OutputPath, c.InputPath)) return 0;
+    return SaveWhileDecoding(pcx, c.OutputPath);
+  }
+  Picture picture = pcx.DecodeRows() ? pcx.Take() : Picture();
   int width = picture ? static_cast<int>(FreeImage_GetWidth(picture.get())) : 0;
   int height = picture ? static_cast<int>(FreeImage_GetHeight(picture.get())) : 0;
-  c.SourceBitDepth = picture ? static_cast<int>(FreeImage_GetBPP(picture.get())) : 0;
   if (width == 0 || height == 0) return 0;
 
   picture = ApplyRotation(std::move(picture));
@@ -41,10 +64,9 @@ std::int8_t ConvertFile() {
   picture = ApplyResize(std::move(picture), width, height);
   PassPauseGate();
 
-  // Size and depth for names and the watermark text are settled here.
+  // Size for names and the watermark text is settled here.
   c.ResultWidth = picture ? static_cast<int>(FreeImage_GetWidth(picture.get())) : 0;
   c.ResultHeight = picture ? static_cast<int>(FreeImage_GetHeight(picture.get())) : 0;
-  if (c.AutoBitDepth == 1) c.OutputBitDepth = ChooseBitDepth(c.OutputExtension, c.SourceBitDepth);
 
   ApplyFlips(picture.get());
   picture = ApplyColorCorrection(std::move(picture));
@@ -63,8 +85,7 @@ std::int8_t ConvertFile() {
 
   c.OutputPath = OutputFilePath();
   if (!picture || c.OutputPath.empty() || NamesTheInput(c.OutputPath, c.InputPath)) return 0;
-  if (c.OutputExtension == "bmp" && c.OutputBitDepth == 8 && s.BMPColorTable == 1)
-    return SaveExactPaletteBmp(picture.get(), c.OutputPath);
+  if (SavesExactPalette()) return SaveExactPaletteBmp(picture.get(), c.OutputPath);
   return SavePicture(picture.get(), c.OutputPath);
 }
 

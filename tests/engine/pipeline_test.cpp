@@ -8,7 +8,9 @@
 
 #include "engine/conversion_context.h"
 #include "engine/formats.h"
+#include "engine/bmp_writer.h"
 #include "engine/input_files.h"
+#include "engine/pcx_reader.h"
 #include "engine/pipeline.h"
 #include "engine/worker.h"
 #include "platform/system.h"
@@ -249,6 +251,44 @@ TEST_F(PipelineTest, AnExistingOutputIsReplacedAndAMissingFolderFails) {
   g_context.OutputFolder = dir.path();
   g_context.CurrentSubfolder = "sub/";
   EXPECT_EQ(ConvertFile(), 0);  // subfolders are not created
+}
+
+// Pictures of a megabyte and more are written while they are decoded, from
+// the file's end; the file must be the one saving the whole picture gives.
+TEST_F(PipelineTest, ABigPictureWrittenWhileDecodedIsTheWholePicturesFile) {
+  struct Case {
+    int bits, planes, width, height;
+    bool trailing;
+  } const cases[] = {
+      {1, 1, 8200, 1100, false}, {1, 4, 4100, 560, false}, {2, 1, 2100, 1030, false},
+      {4, 1, 2100, 1030, false}, {8, 1, 1030, 1030, true}, {8, 1, 1030, 1030, false},
+      {8, 3, 700, 520, false},   {8, 4, 520, 520, false},
+  };
+  for (const Case& c : cases) {
+    PcxOptions options;
+    options.headerPalette = Palette16();
+    if (c.trailing) options.trailingPalette = Palette256();
+    const std::string name = "big" + std::to_string(c.bits) + "x" + std::to_string(c.planes) + (c.trailing ? "p" : "");
+    g_context.InputPath = Input(name + ".pcx", test::WritePcx(Pattern(c.bits, c.planes, c.width, c.height), options));
+    ASSERT_EQ(ConvertFile(), 1) << name;
+    Picture whole = LoadPcx(g_context.InputPath);
+    ASSERT_TRUE(whole) << name;
+    ASSERT_GE(FreeImage_GetPitch(whole.get()) * FreeImage_GetHeight(whole.get()), 1u << 20) << name;
+    ASSERT_EQ(SavePicture(whole.get(), dir / "whole.bmp"), 1) << name;
+    EXPECT_TRUE(test::ReadFileBytes(dir / (name + ".bmp")) == test::ReadFileBytes(dir / "whole.bmp")) << name;
+  }
+}
+
+TEST_F(PipelineTest, ABigPictureCutShortLeavesNoFileAndTheOldOneStands) {
+  PcxOptions options;
+  options.cutPixelBytes = 5000;  // the last rows are missing
+  g_context.InputPath = Input("cut.pcx", test::WritePcx(Pattern(8, 3, 700, 520), options));
+  test::WriteFileBytes(dir / "cut.bmp", "old");
+  EXPECT_EQ(ConvertFile(), 0);
+  EXPECT_EQ(test::ReadFileBytes(dir / "cut.bmp"), "old");
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 2) << "no half-written file is left beside the input and the old output";
 }
 
 TEST_F(PipelineTest, WorkerNumbersOnlySuccessesAndPrintsDebugLines) {
