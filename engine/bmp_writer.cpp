@@ -238,36 +238,85 @@ bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t size, off_t at) {
   return true;
 }
 
-// Rows decoded so far, as the decoding thread tells the writing one.
-class RowsReady {
+// PCX rows come top-down and a BMP keeps them bottom-up, so the file is
+// written from its end: rows are decoded into pieces of a small ring, each
+// piece's rows in file order, and a second thread writes each piece to its
+// place in the file as soon as it is full while the next ones are decoded.
+// The whole picture never needs to be in memory, so the rows are still in
+// the cache when they are written.
+class PieceRing {
  public:
-  void Set(unsigned rows) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      rows_ = rows;
+  PieceRing(unsigned height, std::size_t pitch)
+      : height_(height),
+        pitch_(pitch),
+        rowsPerPiece_(static_cast<unsigned>(std::max<std::size_t>(1, kStreamPiece / pitch))),
+        pieces_(static_cast<unsigned>(std::max<std::size_t>(2, kRingBytes / (rowsPerPiece_ * pitch)))),
+        memory_(static_cast<std::uint8_t*>(AllocatePixelMemory(std::max(kRingBytes, pieces_ * rowsPerPiece_ * pitch))),
+                &std::free) {}
+  explicit operator bool() const { return memory_ != nullptr; }
+  unsigned Pieces() const { return (height_ + rowsPerPiece_ - 1) / rowsPerPiece_; }
+
+  // The decoding side: where row y goes; nullptr when the writer has given up.
+  std::uint8_t* RowAt(unsigned y) {
+    const unsigned piece = y / rowsPerPiece_, slot = y % rowsPerPiece_;
+    if (slot == 0) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      filled_ = piece;
+      changed_.notify_all();
+      // Its place in the ring must have been written out first.
+      changed_.wait(lock, [&] { return stopped_ || piece < written_ + pieces_; });
+      if (stopped_) return nullptr;
     }
-    changed_.notify_one();
+    return Piece(piece) + (Rows(piece) - 1 - slot) * pitch_;
   }
-  void Fail() {
-    {
+  // Every row decoded (true), or decoding failed.
+  void Finish(bool decoded) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (decoded) filled_ = Pieces();
+    stopped_ = stopped_ || !decoded;
+    changed_.notify_all();
+  }
+
+  // The writing side: writes every piece as it fills; false when a write
+  // fails or decoding stops.
+  bool WriteAll(int fd, off_t pixelsAt) {
+    for (unsigned piece = 0; piece < Pieces(); ++piece) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return stopped_ || filled_ > piece; });
+        if (filled_ <= piece) return false;
+      }
+      // Rows from the top piece * rowsPerPiece on, bottom-up in the file.
+      const std::size_t below = height_ - piece * rowsPerPiece_ - Rows(piece);
+      if (!WriteAllAt(fd, Piece(piece), Rows(piece) * pitch_, pixelsAt + static_cast<off_t>(below * pitch_))) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopped_ = true;
+        changed_.notify_all();
+        return false;
+      }
       std::lock_guard<std::mutex> lock(mutex_);
-      failed_ = true;
+      written_ = piece + 1;
+      changed_.notify_all();
     }
-    changed_.notify_one();
-  }
-  // Waits until more than `after` rows are ready; false when decoding failed.
-  bool WaitBeyond(unsigned after, unsigned& rows) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return failed_ || rows_ > after; });
-    rows = rows_;
-    return !failed_;
+    return true;
   }
 
  private:
+  // One huge page, held in the cache; a bigger ring only for very wide rows.
+  static constexpr std::size_t kRingBytes = std::size_t{2} << 20;
+
+  unsigned Rows(unsigned piece) const { return std::min(rowsPerPiece_, height_ - piece * rowsPerPiece_); }
+  std::uint8_t* Piece(unsigned piece) { return memory_.get() + (piece % pieces_) * rowsPerPiece_ * pitch_; }
+
+  const unsigned height_;
+  const std::size_t pitch_;
+  const unsigned rowsPerPiece_, pieces_;
+  std::unique_ptr<std::uint8_t, decltype(&std::free)> memory_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  unsigned rows_ = 0;
-  bool failed_ = false;
+  unsigned filled_ = 0;   // pieces wholly decoded
+  unsigned written_ = 0;  // pieces written out
+  bool stopped_ = false;
 };
 
 struct StreamedSave {
@@ -275,35 +324,21 @@ struct StreamedSave {
   const std::vector<std::uint8_t>& head;
 };
 
-// PCX rows come top-down and a BMP keeps them bottom-up, so the file is
-// written from its end: each piece of rows lands at its own place as soon as
-// it is decoded, while the next is being decoded on this thread.
 bool WriteWhileDecoding(const std::string& temp, void* context) {
   auto* save = static_cast<StreamedSave*>(context);
   FIBITMAP* picture = save->pcx.Picture();
-  const unsigned height = FreeImage_GetHeight(picture);
-  const std::size_t pitch = FreeImage_GetPitch(picture);
-  const std::uint8_t* bits = FreeImage_GetBits(picture);
-  const auto pixelsAt = static_cast<off_t>(save->head.size());
+  PieceRing ring(FreeImage_GetHeight(picture), FreeImage_GetPitch(picture));
+  if (!ring) return false;
   const int fd = open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) return false;
-  bool written = WriteAllAt(fd, save->head.data(), save->head.size(), 0);
-
-  RowsReady ready;
-  std::thread writer([&] {
-    for (unsigned done = 0, rows = 0; written && done < height; done = rows) {
-      if (!ready.WaitBeyond(done, rows)) return;
-      // Rows done..rows from the top are memory rows height - rows..height - done.
-      const std::size_t from = (height - rows) * pitch, to = (height - done) * pitch;
-      written = WriteAllAt(fd, bits + from, to - from, pixelsAt + static_cast<off_t>(from));
-    }
-  });
-  const unsigned rowsPerPiece = static_cast<unsigned>(std::max<std::size_t>(1, kStreamPiece / pitch));
-  const bool decoded = save->pcx.DecodeRows([&](unsigned rows) {
-    if (rows % rowsPerPiece == 0 || rows == height) ready.Set(rows);
-  });
-  if (!decoded) ready.Fail();
-  writer.join();
+  bool written = false;
+  bool decoded = false;
+  if (WriteAllAt(fd, save->head.data(), save->head.size(), 0)) {
+    std::thread writer([&] { written = ring.WriteAll(fd, static_cast<off_t>(save->head.size())); });
+    decoded = save->pcx.DecodeRows([&](unsigned y) { return ring.RowAt(y); });
+    ring.Finish(decoded);
+    writer.join();
+  }
   return close(fd) == 0 && decoded && written;
 }
 

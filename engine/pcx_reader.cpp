@@ -780,13 +780,9 @@ class PixelStream {
 // once more.
 Picture AllocateUncleared(unsigned width, unsigned height, unsigned bpp, unsigned red, unsigned green,
                           unsigned blue) {
-  constexpr std::size_t kHugePage = std::size_t{2} << 20;
   const std::size_t pitch = (static_cast<std::size_t>(width) * bpp + 31) / 32 * 4;
-  const std::size_t alignment = pitch * height >= kHugePage ? kHugePage : 64;
-  const std::size_t bytes = (pitch * height + alignment - 1) / alignment * alignment;
-  void* pixels = std::aligned_alloc(alignment, bytes);
+  void* pixels = AllocatePixelMemory(pitch * height);
   if (!pixels) return {};
-  if (alignment == kHugePage) madvise(pixels, bytes, MADV_HUGEPAGE);
   FIBITMAP* dib = FreeImage_ConvertFromRawBitsEx(FALSE, static_cast<BYTE*>(pixels), FIT_BITMAP, static_cast<int>(width),
                                                  static_cast<int>(height), static_cast<int>(pitch), bpp, red, green,
                                                  blue, FALSE);
@@ -857,9 +853,9 @@ Decoding Prepare(const std::uint8_t* header, std::uint64_t size, Input& input) {
   return Decoding{layout, lines, height, encoding, std::move(picture)};
 }
 
-// Decodes the rows top-down into the picture, telling `rowsDone` after each
-// how many are finished; false when the data is cut short.
-bool DecodeRows(const Decoding& d, Input& input, const PcxFile::RowsDone& rowsDone) {
+// Decodes the rows top-down, each into the picture's row or where `rowAt`
+// puts it; false when the data is cut short or rowAt gives no place.
+bool DecodeRows(const Decoding& d, Input& input, const PcxFile::RowAt& rowAt) {
   const Layout* layout = d.layout;
   const Lines& lines = d.lines;
   FIBITMAP* dib = d.picture.get();
@@ -875,7 +871,8 @@ bool DecodeRows(const Decoding& d, Input& input, const PcxFile::RowsDone& rowsDo
   const std::size_t pitch = FreeImage_GetPitch(dib);
   std::uint8_t* const bottom = FreeImage_GetBits(dib);
   for (unsigned y = 0; y < d.height; ++y) {
-    std::uint8_t* row = bottom + pitch * (d.height - 1 - y);
+    std::uint8_t* row = rowAt ? rowAt(y) : bottom + pitch * (d.height - 1 - y);
+    if (!row) return false;
     // Every line writes at least all but the last 3 bytes of its row: the
     // rest is the row's padding, which must be zero.
     std::memset(row + pitch - 4, 0, 4);
@@ -892,12 +889,20 @@ bool DecodeRows(const Decoding& d, Input& input, const PcxFile::RowsDone& rowsDo
       }
       layout->unpack(line, lines, row);
     }
-    if (rowsDone) rowsDone(y + 1);
   }
   return true;
 }
 
 }  // namespace
+
+void* AllocatePixelMemory(std::size_t bytes) {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  const std::size_t alignment = bytes >= kHugePage ? kHugePage : 64;
+  const std::size_t rounded = (std::max<std::size_t>(bytes, 1) + alignment - 1) / alignment * alignment;
+  void* memory = std::aligned_alloc(alignment, rounded);
+  if (memory && alignment == kHugePage) madvise(memory, rounded, MADV_HUGEPAGE);
+  return memory;
+}
 
 void UseWidestVectors(bool use) { g_widestVectors.store(use, std::memory_order_relaxed); }
 
@@ -942,10 +947,10 @@ PcxFile PcxFile::Open(const std::string& path) {
 
 FIBITMAP* PcxFile::Picture() const { return state_ ? state_->decoding.picture.get() : nullptr; }
 
-bool PcxFile::DecodeRows(const RowsDone& rowsDone) {
+bool PcxFile::DecodeRows(const RowAt& rowAt) {
   if (!state_ || decoded_) return false;
   decoded_ = true;
-  return engine::DecodeRows(state_->decoding, *state_->input, rowsDone);
+  return engine::DecodeRows(state_->decoding, *state_->input, rowAt);
 }
 
 engine::Picture PcxFile::Take() {

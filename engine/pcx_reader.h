@@ -40,8 +40,10 @@ Picture LoadPcx(const std::string& path);
 // the rows, top-down.
 class PcxFile {
  public:
-  // Told, after each row, how many rows are finished.
-  using RowsDone = std::function<void(unsigned rows)>;
+  // Where row y (from the top) is to be decoded: pitch bytes. Asked before
+  // the row is decoded, so every row above it is finished; nullptr stops
+  // decoding.
+  using RowAt = std::function<std::uint8_t*(unsigned y)>;
 
   // Empty when the file cannot be read or its header is refused.
   static PcxFile Open(const std::string& path);
@@ -51,11 +53,12 @@ class PcxFile {
   ~PcxFile();
   explicit operator bool() const { return state_ != nullptr; }
 
-  // The picture; its pixels are defined only as far as DecodeRows has come.
+  // The picture; its pixels are defined only where DecodeRows has put rows.
   FIBITMAP* Picture() const;
-  // Decodes every row, once; false when the data is cut short or the file
-  // is not open. A picture cut short must not be used.
-  bool DecodeRows(const RowsDone& rowsDone = {});
+  // Decodes every row once, into the picture or where rowAt says; false when
+  // the data is cut short, rowAt stops it or the file is not open. A picture
+  // cut short must not be used.
+  bool DecodeRows(const RowAt& rowAt = {});
   // Hands the picture over and closes the file.
   engine::Picture Take();
 

@@ -6,6 +6,11 @@
 
 namespace tq::engine {
 
+// Memory for pixels that is not cleared first, 64-byte aligned; from 2 MB on
+// it asks for huge pages, whose first touch costs a fraction of small
+// pages'. Freed with std::free; nullptr when there is none.
+void* AllocatePixelMemory(std::size_t bytes);
+
 struct PictureUnloader {
   // Pixel memory the picture only points at (a decoder's own, never
   // cleared first): freed with it and then forgotten, so a picture put in
