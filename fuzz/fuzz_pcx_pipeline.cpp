@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/bmp_writer.h"
 #include "engine/conversion_context.h"
 #include "engine/formats.h"
 #include "engine/pcx_reader.h"
@@ -76,6 +77,16 @@ bool SameBytes(FIBITMAP* a, FIBITMAP* b) {
   return palettes && std::memcmp(FreeImage_GetBits(a), FreeImage_GetBits(b), std::size_t{pitch} * height) == 0;
 }
 
+std::string FileBytes(const std::string& path) {
+  std::string bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char piece[65536];
+    for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, f)) > 0;) bytes.append(piece, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -90,7 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   if (!direct) return 0;  // refused files have nothing more to show
   plain.reset();
-  direct.reset();
 
   static const std::string dir = [] {
     char pattern[] = "/tmp/tq-fuzz-pcx-XXXXXX";
@@ -106,7 +116,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fwrite(data + 1, 1, size - 1, f);
   std::fclose(f);
   Configure(data[0]);
-  engine::ConvertFile();
+  const std::int8_t converted = engine::ConvertFile();
+  // With every setting at its default, big pictures are written while they
+  // are decoded: the file must be the one the whole picture gives.
+  const bool asDecoded = engine::g_context.OutputBitDepth == static_cast<int>(FreeImage_GetBPP(direct.get()));
+  if (data[0] % 6 == 0 && converted == 1 && asDecoded && engine::SavesPlainBmp(direct.get())) {
+    if (engine::SavePicture(direct.get(), dir + "whole.bmp") != 1 ||
+        FileBytes(dir + "in.bmp") != FileBytes(dir + "whole.bmp"))
+      std::abort();
+    std::remove((dir + "whole.bmp").c_str());
+  }
   std::remove((dir + "in.bmp").c_str());
   return 0;
 }
