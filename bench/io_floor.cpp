@@ -1,8 +1,10 @@
 // The least a converter must do: read the whole input and write a file as
-// large as the BMP it makes. Nothing is decoded or encoded, and nothing is
-// done twice: the input is read in 64 KB pieces into one buffer used over and
-// over (as tornquil reads it), fresh memory of the output's size is written
-// once, and written out in one go.
+// large as the BMP it makes. Nothing is decoded or encoded, nothing is done
+// twice and no memory is touched that need not be: the input is read in 64 KB
+// pieces into one buffer used over and over (as tornquil reads it), and the
+// output is that same buffer written again and again, many times per call.
+// A converter that decodes while it writes holds no more than a few rows
+// either, so fresh memory of the picture's size is no part of the floor.
 //
 //   io_floor [--whole] INPUT OUTPUT BYTES
 //
@@ -12,6 +14,7 @@
 // only a reference.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,16 +64,26 @@ int main(int argc, char** argv) {
   close(in);
   if (total != static_cast<size_t>(info.st_size)) return 1;
 
-  // The output holds input bytes over and over: every page of it is written
-  // once, as a converter's pixels are.
+  // The output holds input bytes over and over, from the one buffer.
   const size_t outSize = std::strtoull(args[2], nullptr, 10);
   const size_t pattern = std::min(inSize, total);
-  std::unique_ptr<char[]> output(new char[outSize]);
-  for (size_t at = 0; at < outSize; at += pattern)
-    std::memcpy(output.get() + at, input.get(), std::min(pattern, outSize - at));
-
   int out = open(args[1], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) return 1;
-  const bool ok = Transfer(out, output.get(), outSize, false) == static_cast<ssize_t>(outSize);
+  constexpr int kPieces = 64;
+  iovec pieces[kPieces];
+  bool ok = true;
+  for (size_t done = 0; ok && done < outSize;) {
+    int count = 0;
+    size_t asked = 0;
+    for (; count < kPieces && done + asked < outSize; ++count) {
+      pieces[count] = iovec{input.get(), std::min(pattern, outSize - done - asked)};
+      asked += pieces[count].iov_len;
+    }
+    const ssize_t n = writev(out, pieces, count);
+    if (n < 0 && errno == EINTR) continue;
+    // A file system writes all of it or fails: a short write is a failure here.
+    ok = n == static_cast<ssize_t>(asked);
+    done += asked;
+  }
   return close(out) == 0 && ok ? 0 : 1;
 }

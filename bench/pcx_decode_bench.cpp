@@ -7,9 +7,11 @@
 // Without files it writes a 24-bit 4000 x 3000 RLE picture (gradients with
 // noise, as a scanned photo gives) to the temp folder and removes it after.
 // For each file it prints the medians of N runs (default 9), taken in turn:
-// DecodePcx, memcpy into fresh memory (allocated and freed each time, as the
-// decoder's picture is), memcpy into memory already touched, and FreeImage's
-// own PCX loader from the same bytes; speeds are MB (2^20 bytes) of picture
+// DecodePcx, LoadPcx, the rows of the file decoded into a 2 MB buffer used
+// over and over (as a conversion written while decoding takes them), memcpy
+// into fresh memory (allocated and freed each time, as the decoder's picture
+// is), memcpy into memory already touched, and FreeImage's own PCX loader
+// from the same bytes; speeds are MB (2^20 bytes) of picture
 // per second of wall time. The processor time of the same runs is printed
 // too: on a busy machine it is the steadier figure.
 // --write only writes that picture, to keep or to profile with.
@@ -139,7 +141,6 @@ bool Bench(const std::string& path, int runs) {
   std::printf("%s: %u x %u, %u bits, file %.1f MB, picture %.1f MB\n", path.c_str(), FreeImage_GetWidth(picture.get()),
               FreeImage_GetHeight(picture.get()), FreeImage_GetBPP(picture.get()), file.size() / 1048576.0,
               bytes / 1048576.0);
-  picture.reset();
 
   // The source of the copies: the file's bytes over and over.
   std::unique_ptr<std::uint8_t[]> source(new std::uint8_t[bytes]);
@@ -149,13 +150,28 @@ bool Bench(const std::string& path, int runs) {
   std::memset(warm.get(), 0, bytes);
 
   // Turn about, so a load that comes and goes on the machine hits all alike.
-  Times decode, narrower, loaded, fresh, touched, library;
+  // Rows into a small buffer used over and over, as a conversion that
+  // writes the file while decoding takes them: no fresh memory, so the
+  // decoder's own speed shows.
+  const std::size_t pitch = bytes / FreeImage_GetHeight(picture.get());
+  const std::size_t ringRows = std::max<std::size_t>(1, (std::size_t{2} << 20) / pitch);
+  std::unique_ptr<std::uint8_t[]> ring(new std::uint8_t[ringRows * pitch]);
+  std::memset(ring.get(), 0, ringRows * pitch);
+  auto decodeRows = [&] {
+    tq::engine::PcxFile opened = tq::engine::PcxFile::Open(path);
+    opened.DecodeRows([&](unsigned y) { return ring.get() + y % ringRows * pitch; });
+  };
+  Times decode, narrower, loaded, rows, rowsNarrower, fresh, touched, library;
   for (int i = 0; i < runs; ++i) {
     Time(decode, [&] { tq::engine::DecodePcx(file.data(), file.size()); });
     tq::engine::UseWidestVectors(false);
     Time(narrower, [&] { tq::engine::DecodePcx(file.data(), file.size()); });
     tq::engine::UseWidestVectors(true);
     Time(loaded, [&] { tq::engine::LoadPcx(path); });
+    Time(rows, decodeRows);
+    tq::engine::UseWidestVectors(false);
+    Time(rowsNarrower, decodeRows);
+    tq::engine::UseWidestVectors(true);
     Time(fresh, [&] {
       std::unique_ptr<std::uint8_t[]> target(new std::uint8_t[bytes]);
       std::memcpy(target.get(), source.get(), bytes);
@@ -172,6 +188,7 @@ bool Bench(const std::string& path, int runs) {
       FreeImage_CloseMemory(memory);
     });
   }
+  picture.reset();
   const double mb = bytes / 1048576.0;
   const double freshMs = Median(fresh.wall);
   std::printf("  %-26s %9s %9s %9s %12s\n", ("median of " + std::to_string(runs)).c_str(), "wall ms", "MB/s",
@@ -183,6 +200,8 @@ bool Bench(const std::string& path, int runs) {
   line("DecodePcx", decode);
   line("DecodePcx, no AVX-512", narrower);
   line("LoadPcx, the file", loaded);
+  line("rows into 2 MB, the file", rows);
+  line("  the same, no AVX-512", rowsNarrower);
   line("memcpy to fresh memory", fresh);
   line("memcpy to touched memory", touched);
   line("FreeImage's PCX loader", library);
