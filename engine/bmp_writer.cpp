@@ -393,8 +393,10 @@ std::int8_t SaveWhileDecoding(PcxFile& pcx, const std::string& path) {
   FIBITMAP* picture = pcx.Picture();
   if (!picture) return 0;
   const std::size_t bytes = static_cast<std::size_t>(FreeImage_GetPitch(picture)) * FreeImage_GetHeight(picture);
-  const std::vector<std::uint8_t> head =
-      bytes >= kStreamFrom ? PlainBmpHead(picture, g_context.OutputSaveFlags) : std::vector<std::uint8_t>();
+  // Written from its end, the file must not make the file system fill the
+  // gap with zeros first.
+  const bool streams = bytes >= kStreamFrom && platform::KeepsHoles(path);
+  const std::vector<std::uint8_t> head = streams ? PlainBmpHead(picture, g_context.OutputSaveFlags) : std::vector<std::uint8_t>();
   if (head.empty()) {
     if (!pcx.DecodeRows()) return 0;
     const Picture whole = pcx.Take();

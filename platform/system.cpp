@@ -1,7 +1,9 @@
 #include "platform/system.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -175,6 +177,27 @@ bool ReplaceFileAtomically(const std::string& linkOrPath, bool (*write)(const st
   return ok;
 }
 
+bool KeepsHoles(const std::string& path) {
+  // Magic numbers of the Linux file systems that keep holes.
+  static constexpr unsigned long kWithHoles[] = {
+      0x01021994,  // tmpfs
+      0x858458F6,  // ramfs
+      0xEF53,      // ext2, ext3, ext4
+      0x58465342,  // XFS
+      0x9123683E,  // Btrfs
+      0xF2F52010,  // F2FS
+      0x2FC12FC1,  // ZFS
+      0xCA451A4E,  // bcachefs
+      0x794C7630,  // overlayfs, as containers have: writes land on one of the above
+  };
+  struct statfs info {};
+  if (statfs(path.c_str(), &info) != 0 && statfs(FolderOf(path).c_str(), &info) != 0) return false;
+  const auto type = static_cast<unsigned long>(info.f_type);
+  for (unsigned long known : kWithHoles)
+    if (type == known) return true;
+  return false;
+}
+
 std::string ExecutableFolder() {
   std::string path = ExecutablePath();
   return path.empty() ? std::string() : FolderOf(path);
@@ -190,7 +213,14 @@ std::string ExecutableName() {
 
 int RandomNumber(int low, int high) {
   static std::mutex guard;
-  static std::mt19937 engine{std::random_device{}()};
+  // Seeded from the kernel directly: std::random_device asks the processor
+  // what it offers first, which costs every run's start on a virtual machine.
+  static std::mt19937 engine{[] {
+    std::uint32_t seed = 0;
+    if (getrandom(&seed, sizeof seed, 0) != static_cast<ssize_t>(sizeof seed))
+      seed = static_cast<std::uint32_t>(std::time(nullptr));
+    return seed;
+  }()};
   std::lock_guard<std::mutex> lock(guard);
   return std::uniform_int_distribution<int>(low, high)(engine);
 }

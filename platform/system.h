@@ -40,6 +40,11 @@ bool ReplaceFileAtomically(const std::string& path, bool (*write)(const std::str
 // the file exists, is empty and has the permission bits of the file `path`
 // names, or those of a new file. The caller renames or removes it.
 std::string MakeTempBeside(const std::string& path);
+// Whether the file system `path` (or, while it does not exist, its folder)
+// lies on keeps the parts of a file not yet written as holes, so a file can
+// be written from its end at no extra cost. FAT and the like fill such a
+// gap with zeros first; file systems not known are taken to do the same.
+bool KeepsHoles(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);
 

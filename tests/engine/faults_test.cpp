@@ -54,23 +54,37 @@ class FaultTest : public ::testing::Test {
 };
 
 TEST_F(FaultTest, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // A file-size limit stands in for a full disk; ignored, the signal
-    // turns into a failing write, as ENOSPC would.
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{64 * 1024, 64 * 1024};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    Picture p = Big(400, 400);
-    _exit(SavePicture(p.get(), target) == 0 ? 0 : 1);
+  // A picture saved whole, and a big one written while it is decoded.
+  test::PcxPixels pixels{8, 3, 700, 520, std::vector<std::uint32_t>(700 * 520, 0x336699)};
+  const std::string input = dir / "out.pcx";
+  const std::vector<std::uint8_t> pcx = test::WritePcx(pixels);
+  test::WriteFileBytes(input, std::string(pcx.begin(), pcx.end()));
+  for (const bool whileDecoding : {false, true}) {
+    test::WriteFileBytes(target, "the old output");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // A file-size limit stands in for a full disk; ignored, the signal
+      // turns into a failing write, as ENOSPC would.
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{64 * 1024, 64 * 1024};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      if (whileDecoding) {
+        g_context.InputPath = input;
+        g_context.OutputFolder = dir.path() + "/";
+        g_context.AutoBitDepth = 1;
+        _exit(ConvertFile() == 0 ? 0 : 1);
+      }
+      Picture p = Big(400, 400);
+      _exit(SavePicture(p.get(), target) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success, while decoding: " << whileDecoding;
+    EXPECT_EQ(test::ReadFileBytes(target), "the old output");
+    EXPECT_EQ(FilesIn(dir.path()), 2) << "a temporary file was left behind, while decoding: " << whileDecoding;
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success";
-  EXPECT_EQ(test::ReadFileBytes(target), "the old output");
-  EXPECT_EQ(FilesIn(dir.path()), 1) << "a temporary file was left behind";
 }
 
 TEST_F(FaultTest, AKilledSaveLeavesTheOldFileOrTheWholeNewOne) {

@@ -256,6 +256,7 @@ TEST_F(PipelineTest, AnExistingOutputIsReplacedAndAMissingFolderFails) {
 // Pictures of a megabyte and more are written while they are decoded, from
 // the file's end; the file must be the one saving the whole picture gives.
 TEST_F(PipelineTest, ABigPictureWrittenWhileDecodedIsTheWholePicturesFile) {
+  if (!platform::KeepsHoles(dir.path())) GTEST_SKIP() << "the test folder's file system is not known to keep holes";
   struct Case {
     int bits, planes, width, height;
     bool trailing;

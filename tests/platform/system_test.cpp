@@ -134,5 +134,20 @@ TEST(AtomicSave, SavesNeverTouchTheUmask) {
   EXPECT_EQ(g_umaskCalls, before);
 }
 
+// Files written from their end only where the file system keeps holes; a
+// file not there yet is judged by its folder.
+TEST(KeepsHoles, KnownFileSystemsOnlyAndAMissingFileByItsFolder) {
+  struct Case {
+    const char* path;
+    bool holes;
+  } const cases[] = {
+      {"/dev/shm", true},
+      {"/dev/shm/no-such-file-here.bmp", true},
+      {"/proc/self/stat", false},
+      {"/sys/kernel", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeepsHoles(c.path), c.holes) << c.path;
+}
+
 }  // namespace
 }  // namespace tq::platform
