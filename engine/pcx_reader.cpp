@@ -23,21 +23,80 @@
 #include <immintrin.h>
 #endif
 
-// The hot loops are built for several instruction sets (wider vectors, bit
-// counts in one instruction); the loader picks the best the processor has.
-// Not under ThreadSanitizer: the loader runs the choosers before its runtime
-// is up, and the program dies before main.
-#if defined(__x86_64__) && defined(__has_attribute) && !defined(__SANITIZE_THREAD__)
-#if __has_attribute(target_clones)
-#define TQ_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "arch=x86-64-v2", "default")))
-#endif
-#endif
-#ifndef TQ_VECTOR_CLONES
-#define TQ_VECTOR_CLONES
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#define TQ_X86_LEVELS 1
 #endif
 
 namespace tq::engine {
 namespace {
+
+// The hot loops are built for several instruction sets (wider vectors, bit
+// counts in one instruction) and the best one the processor has is taken.
+// The processor is asked once, when a picture is first decoded, rather than
+// at every start: on a virtual machine each question costs microseconds.
+enum class Level { Base, V2, V3 };
+struct Processor {
+  Level level = Level::Base;
+  bool avx2 = false;
+  bool vbmi = false;  // AVX-512 F, BW, VBMI and VBMI2 with the BMI bit operations
+};
+
+#if TQ_X86_LEVELS
+Processor AskProcessor() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return {};
+  const unsigned c1 = c;
+  unsigned b7 = 0, c7 = 0;
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) b7 = b, c7 = c;
+  unsigned cx = 0;
+  if (__get_cpuid(0x80000001, &a, &b, &c, &d)) cx = c;
+  // What the system saves on a thread switch: the vector registers' upper parts.
+  unsigned xcr0 = 0;
+  if (c1 & bit_OSXSAVE) {
+    unsigned high = 0;
+    __asm__("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
+  }
+  auto all = [](unsigned bits, unsigned mask) { return (bits & mask) == mask; };
+  Processor p;
+  const bool v2 = all(c1, bit_SSE3 | bit_SSSE3 | bit_SSE4_1 | bit_SSE4_2 | bit_POPCNT | bit_CMPXCHG16B) &&
+                  all(cx, bit_LAHF_LM);
+  const bool avx = all(c1, bit_AVX | bit_OSXSAVE) && all(xcr0, 0x6);
+  p.avx2 = avx && all(b7, bit_AVX2);
+  const bool v3 = v2 && p.avx2 && all(c1, bit_FMA | bit_F16C | bit_MOVBE) && all(b7, bit_BMI | bit_BMI2) &&
+                  all(cx, bit_LZCNT);
+  p.level = v3 ? Level::V3 : v2 ? Level::V2 : Level::Base;
+  p.vbmi = v3 && all(xcr0, 0xE6) && all(b7, bit_AVX512F | bit_AVX512BW) && all(c7, bit_AVX512VBMI | bit_AVX512VBMI2);
+  return p;
+}
+#else
+Processor AskProcessor() { return {}; }
+#endif
+
+const Processor& ThisProcessor() {
+  static const Processor processor = AskProcessor();
+  return processor;
+}
+
+// Defines Name(Params) to call Name##Body, built for the best level the
+// processor has; Name##Body must be always inlined so each build gets its
+// own code.
+#if TQ_X86_LEVELS
+#define TQ_BY_LEVEL(Result, Name, Params, Args)                                                  \
+  [[gnu::target("arch=x86-64-v3")]] Result Name##V3 Params { return Name##Body Args; }           \
+  [[gnu::target("arch=x86-64-v2")]] Result Name##V2 Params { return Name##Body Args; }           \
+  Result Name Params {                                                                          \
+    switch (ThisProcessor().level) {                                                            \
+      case Level::V3: return Name##V3 Args;                                                     \
+      case Level::V2: return Name##V2 Args;                                                     \
+      case Level::Base: break;                                                                  \
+    }                                                                                           \
+    return Name##Body Args;                                                                     \
+  }
+#else
+#define TQ_BY_LEVEL(Result, Name, Params, Args) \
+  Result Name Params { return Name##Body Args; }
+#endif
 
 // File header: 128 bytes, little-endian fields.
 constexpr std::size_t kHeaderSize = 128;
@@ -245,8 +304,7 @@ void PlanarLine(const std::uint8_t* line, const Lines& lines, std::uint8_t* out)
   const std::uint8_t* p3 = p2 + lines.bytesPerLine;
   std::size_t done = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) done = avx2::PlanarColumns<Planes>(line, p1, p2, p3, out, bytes);
+  if (ThisProcessor().avx2) done = avx2::PlanarColumns<Planes>(line, p1, p2, p3, out, bytes);
 #endif
 #if defined(__SSE2__)
   done += PlanarColumns16<Planes>(line + done, p1 + done, p2 + done, p3 + done, out + 4 * done, bytes - done);
@@ -257,8 +315,8 @@ void PlanarLine(const std::uint8_t* line, const Lines& lines, std::uint8_t* out)
 // 8 bits in 3 or 4 planes (R, G, B, A) -> FreeImage's channel order. Blocks
 // of a fixed length let the compiler turn the inner loop into shuffles.
 template <unsigned Planes>
-inline void InterleaveChannels(const std::uint8_t* __restrict line, std::size_t stride, std::size_t width,
-                               std::uint8_t* __restrict out) {
+[[gnu::always_inline]] inline void InterleaveChannels(const std::uint8_t* __restrict line, std::size_t stride,
+                                                      std::size_t width, std::uint8_t* __restrict out) {
   const std::uint8_t* __restrict r = line;
   const std::uint8_t* __restrict g = r + stride;
   const std::uint8_t* __restrict b = g + stride;
@@ -281,12 +339,18 @@ inline void InterleaveChannels(const std::uint8_t* __restrict line, std::size_t 
   }
 }
 
-TQ_VECTOR_CLONES void Interleave3(const std::uint8_t* line, std::size_t stride, std::size_t width, std::uint8_t* out) {
+[[gnu::always_inline]] inline void Interleave3Body(const std::uint8_t* line, std::size_t stride, std::size_t width,
+                                                   std::uint8_t* out) {
   InterleaveChannels<3>(line, stride, width, out);
 }
-TQ_VECTOR_CLONES void Interleave4(const std::uint8_t* line, std::size_t stride, std::size_t width, std::uint8_t* out) {
+[[gnu::always_inline]] inline void Interleave4Body(const std::uint8_t* line, std::size_t stride, std::size_t width,
+                                                   std::uint8_t* out) {
   InterleaveChannels<4>(line, stride, width, out);
 }
+TQ_BY_LEVEL(void, Interleave3, (const std::uint8_t* line, std::size_t stride, std::size_t width, std::uint8_t* out),
+            (line, stride, width, out))
+TQ_BY_LEVEL(void, Interleave4, (const std::uint8_t* line, std::size_t stride, std::size_t width, std::uint8_t* out),
+            (line, stride, width, out))
 
 template <unsigned Planes>
 void RgbLine(const std::uint8_t* line, const Lines& lines, std::uint8_t* out) {
@@ -556,8 +620,8 @@ template <bool CheckRoom>
 // and each run is one fill of which only its length counts; where the line
 // surely holds all a window can give (each flagged byte a longest run),
 // room is not checked token by token.
-TQ_VECTOR_CLONES Cursor DecodeRleBulk(std::uint8_t* out, const std::uint8_t* stop, const std::uint8_t* next,
-                                      const std::uint8_t* end) {
+[[gnu::always_inline]] inline Cursor DecodeRleBulkBody(std::uint8_t* out, const std::uint8_t* stop,
+                                                       const std::uint8_t* next, const std::uint8_t* end) {
   while (stop - out >= kBulkRoom && end - next >= kBulkInput) {
     const std::uint64_t flagged = Flagged(next);
     const auto most = static_cast<std::ptrdiff_t>(kLongestRun * static_cast<unsigned>(std::popcount(flagged)));
@@ -566,6 +630,9 @@ TQ_VECTOR_CLONES Cursor DecodeRleBulk(std::uint8_t* out, const std::uint8_t* sto
   }
   return {out, next};
 }
+TQ_BY_LEVEL(Cursor, DecodeRleBulk,
+            (std::uint8_t * out, const std::uint8_t* stop, const std::uint8_t* next, const std::uint8_t* end),
+            (out, stop, next, end))
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // Windows whose tokens give at most 64 bytes in all (literals, the short runs
@@ -660,14 +727,14 @@ TQ_VBMI Cursor DecodeRleBulk(std::uint8_t* out, const std::uint8_t* stop, const 
 #undef TQ_VBMI
 }  // namespace vbmi
 #endif
+#undef TQ_BY_LEVEL
 
 std::atomic<bool> g_widestVectors{true};
 
 Cursor DecodeRle(std::uint8_t* out, const std::uint8_t* stop, const std::uint8_t* next, const std::uint8_t* end) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  static const bool vbmi = __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512vbmi") &&
-                           __builtin_cpu_supports("avx512bw");
-  if (vbmi && g_widestVectors.load(std::memory_order_relaxed)) return vbmi::DecodeRleBulk(out, stop, next, end);
+  if (ThisProcessor().vbmi && g_widestVectors.load(std::memory_order_relaxed))
+    return vbmi::DecodeRleBulk(out, stop, next, end);
 #endif
   return DecodeRleBulk(out, stop, next, end);
 }
