@@ -54,6 +54,15 @@ ChildSetup Prepare(const std::vector<std::string>& args, const RunSetup& setup) 
 }
 
 [[noreturn]] void Exec(ChildSetup& c, const RunSetup& setup) {
+  // The program starts as a shell starts it, not with what the test runner
+  // ignores or blocks (under nohup, SIGHUP would stay ignored).
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  for (int s = 1; s < NSIG; ++s) sigaction(s, &byDefault, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   if (!setup.workFolder.empty() && chdir(setup.workFolder.c_str()) != 0) _exit(126);
   execve(c.argPointers[0], c.argPointers.data(), c.envPointers.data());
   _exit(127);
