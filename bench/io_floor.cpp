@@ -12,6 +12,9 @@
 // converter that loads its file first does; that costs the first touch of
 // the input's pages, so a streaming converter can beat it: it is no floor,
 // only a reference.
+//
+// It uses the C library alone and is linked without the C++ one, whose
+// start-up (locales, streams, processor checks) no conversion needs.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -22,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -53,10 +55,11 @@ int main(int argc, char** argv) {
   struct stat info;
   if (in < 0 || fstat(in, &info) != 0 || info.st_size <= 0) return 1;
   const size_t inSize = stream ? size_t{64} * 1024 : static_cast<size_t>(info.st_size);
-  std::unique_ptr<char[]> input(new char[inSize]);
+  char* const input = static_cast<char*>(std::malloc(inSize));
+  if (!input) return 1;
   size_t total = 0;
   for (;;) {
-    const ssize_t n = Transfer(in, input.get(), inSize, true);
+    const ssize_t n = Transfer(in, input, inSize, true);
     if (n < 0) return 1;
     total += static_cast<size_t>(n);
     if (!stream || n == 0) break;
@@ -76,7 +79,7 @@ int main(int argc, char** argv) {
     int count = 0;
     size_t asked = 0;
     for (; count < kPieces && done + asked < outSize; ++count) {
-      pieces[count] = iovec{input.get(), std::min(pattern, outSize - done - asked)};
+      pieces[count] = iovec{input, std::min(pattern, outSize - done - asked)};
       asked += pieces[count].iov_len;
     }
     const ssize_t n = writev(out, pieces, count);
