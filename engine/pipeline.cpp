@@ -30,6 +30,12 @@ bool KeepsThePicture(const settings::AppSettings& s, FIBITMAP* picture) {
   return stepsOff && static_cast<int>(FreeImage_GetBPP(picture)) == g_context.OutputBitDepth && SavesPlainBmp(picture);
 }
 
+// Names the output file; false when the mask names none or names the input.
+bool SettleOutputPath(ConversionContext& c) {
+  c.OutputPath = OutputFilePath();
+  return !c.OutputPath.empty() && !NamesTheInput(c.OutputPath, c.InputPath);
+}
+
 }  // namespace
 
 std::int8_t ConvertFile() {
@@ -46,8 +52,7 @@ std::int8_t ConvertFile() {
     c.ResultWidth = static_cast<int>(FreeImage_GetWidth(opened));
     c.ResultHeight = static_cast<int>(FreeImage_GetHeight(opened));
     PassPauseGate();
-    c.OutputPath = OutputFilePath();
-    if (c.OutputPath.empty() || NamesTheInput(c.OutputPath, c.InputPath)) return 0;
+    if (!SettleOutputPath(c)) return 0;
     return SaveWhileDecoding(pcx, c.OutputPath);
   }
   Picture picture = pcx.DecodeRows() ? pcx.Take() : Picture();
@@ -83,8 +88,7 @@ std::int8_t ConvertFile() {
   PassPauseGate();
   picture = ConvertBitDepth(std::move(picture));
 
-  c.OutputPath = OutputFilePath();
-  if (!picture || c.OutputPath.empty() || NamesTheInput(c.OutputPath, c.InputPath)) return 0;
+  if (!SettleOutputPath(c) || !picture) return 0;
   if (SavesExactPalette()) return SaveExactPaletteBmp(picture.get(), c.OutputPath);
   return SavePicture(picture.get(), c.OutputPath);
 }
