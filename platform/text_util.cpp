@@ -71,15 +71,17 @@ std::string MapCase(std::string_view s, Map map) {
   return out;
 }
 
+// ASCII maps the same in every UTF-8 locale; the locale's files are read only
+// for a name that needs them.
 char32_t Upper(char32_t cp) {
+  if (cp < 0x80) return static_cast<char32_t>(UpperChar(static_cast<char>(cp)));
   locale_t l = Utf8Locale();
-  if (!l) return cp < 0x80 ? static_cast<char32_t>(UpperChar(static_cast<char>(cp))) : cp;
-  return static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), l));
+  return l ? static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), l)) : cp;
 }
 char32_t Lower(char32_t cp) {
+  if (cp < 0x80) return static_cast<char32_t>(LowerChar(static_cast<char>(cp)));
   locale_t l = Utf8Locale();
-  if (!l) return cp < 0x80 ? static_cast<char32_t>(LowerChar(static_cast<char>(cp))) : cp;
-  return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), l));
+  return l ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), l)) : cp;
 }
 
 }  // namespace
