@@ -30,7 +30,7 @@ TEST(DrawingModule, LoadsOnlyWhenAFrameOrWatermarkIsDrawn) {
   tq::test::WriteFileBytes(dir / "in.pcx", std::string(pcx.begin(), pcx.end()));
 
   std::string plain = LoadedLibraries(dir, "");
-  ASSERT_NE(plain.find("libstdc++"), std::string::npos) << "no loader report: " << plain.substr(0, 400);
+  ASSERT_NE(plain.find("libc.so"), std::string::npos) << "no loader report: " << plain.substr(0, 400);
   ASSERT_TRUE(tq::test::ReadFileBytes(dir / "in.bmp").rfind("BM", 0) == 0);
   for (const char* library : {"libtornquil-draw", "libcairo", "libpango", "libQt6", "libtornquil-gui"})
     EXPECT_EQ(plain.find(library), std::string::npos) << library;
@@ -40,10 +40,14 @@ TEST(DrawingModule, LoadsOnlyWhenAFrameOrWatermarkIsDrawn) {
     for (const char* library : {"libfreeimage", "libraw", "libOpenEXR", "libtiff", "libwebp", "libopenjp2", "libjpegxr"})
       EXPECT_EQ(plain.find(library), std::string::npos) << library;
   }
+  // The program's own copy of the C++ library, where it has one, serves a
+  // plain conversion; the module brings the shared one, beside it.
+  if (TQ_OWN_CXX_RUNTIME) EXPECT_EQ(plain.find("libstdc++"), std::string::npos);
 
   std::string framed = LoadedLibraries(dir, "--fr-solid-left=2");
   EXPECT_NE(framed.find("libtornquil-draw"), std::string::npos);
   EXPECT_NE(framed.find("libcairo"), std::string::npos);
+  EXPECT_NE(framed.find("libstdc++"), std::string::npos);
   EXPECT_TRUE(tq::test::ReadFileBytes(dir / "in.bmp").rfind("BM", 0) == 0);
   // The window's toolkit belongs to the desktop alone.
   for (const std::string& output : {framed, LoadedLibraries(dir, "-d --width=50 --width-unit=percent")})
@@ -61,7 +65,7 @@ TEST(DrawingModule, HelpVersionAndRefusedCommandLinesLoadNoToolkit) {
     size_t n;
     while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
     if (pipe) pclose(pipe);
-    ASSERT_NE(output.find("libstdc++"), std::string::npos) << args;
+    ASSERT_NE(output.find("libc.so"), std::string::npos) << args;
     EXPECT_EQ(output.find("libQt6"), std::string::npos) << args;
   }
 }
