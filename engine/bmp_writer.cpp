@@ -173,8 +173,10 @@ bool SavesRle8(FIBITMAP* picture, int fif, int flags) {
 // Below this, a picture is decoded whole and then saved: a second thread
 // would cost more than it saves.
 constexpr std::size_t kStreamFrom = std::size_t{1} << 20;
-// Rows go to the file in pieces of about this size as they are decoded.
-constexpr std::size_t kStreamPiece = std::size_t{256} << 10;
+// Rows go to the file in pieces of about this size as they are decoded:
+// fewer, larger writes cost the writing thread less than smaller pieces
+// gain in overlap.
+constexpr std::size_t kStreamPiece = std::size_t{1} << 20;
 
 // What FreeImage's BMP writer puts before the pixel data, caught by an I/O
 // handler that keeps every write but one: the pixel data, which for the
@@ -302,8 +304,8 @@ class PieceRing {
   }
 
  private:
-  // One huge page, held in the cache; a bigger ring only for very wide rows.
-  static constexpr std::size_t kRingBytes = std::size_t{2} << 20;
+  // Two huge pages, four pieces; a bigger ring only for very wide rows.
+  static constexpr std::size_t kRingBytes = std::size_t{4} << 20;
 
   unsigned Rows(unsigned piece) const { return std::min(rowsPerPiece_, height_ - piece * rowsPerPiece_); }
   std::uint8_t* Piece(unsigned piece) { return memory_.get() + (piece % pieces_) * rowsPerPiece_ * pitch_; }

@@ -255,6 +255,8 @@ TEST_F(PipelineTest, AnExistingOutputIsReplacedAndAMissingFolderFails) {
 
 // Pictures of a megabyte and more are written while they are decoded, from
 // the file's end; the file must be the one saving the whole picture gives.
+// The last case is bigger than the ring of rows, whose pieces are then used
+// again once written.
 TEST_F(PipelineTest, ABigPictureWrittenWhileDecodedIsTheWholePicturesFile) {
   if (!platform::KeepsHoles(dir.path())) GTEST_SKIP() << "the test folder's file system is not known to keep holes";
   struct Case {
@@ -263,7 +265,7 @@ TEST_F(PipelineTest, ABigPictureWrittenWhileDecodedIsTheWholePicturesFile) {
   } const cases[] = {
       {1, 1, 8200, 1100, false}, {1, 4, 4100, 560, false}, {2, 1, 2100, 1030, false},
       {4, 1, 2100, 1030, false}, {8, 1, 1030, 1030, true}, {8, 1, 1030, 1030, false},
-      {8, 3, 700, 520, false},   {8, 4, 520, 520, false},
+      {8, 3, 700, 520, false},   {8, 4, 520, 520, false},   {8, 3, 1500, 1100, false},
   };
   for (const Case& c : cases) {
     PcxOptions options;
