@@ -8,11 +8,12 @@
 # static library, links the shared one.
 option(TQ_FREEIMAGE_STATIC "Link FreeImage's own codecs from its static library" ON)
 
-# Plugins needing libtiff, OpenEXR, OpenJPEG, LibRaw, libwebp or JPEG-XR, and
-# the helpers only they use.
+# Plugins needing libtiff, OpenEXR, OpenJPEG, LibRaw, libwebp, JPEG-XR, libpng,
+# libjpeg or zlib, and the helpers only they use.
 set(TQ_FREEIMAGE_LEFT_OUT
   PluginTIFF PluginG3 XTIFF TIFFLogLuv PluginEXR PluginJ2K PluginJP2 J2KHelper
-  PluginRAW PluginWebP PluginJXR)
+  PluginRAW PluginWebP PluginJXR PluginPNG PluginJPEG PluginMNG PluginJNG MNGHelper
+  ZLibInterface)
 
 find_path(FREEIMAGE_INCLUDE_DIR FreeImage.h REQUIRED)
 add_library(tq_freeimage_headers INTERFACE)
@@ -44,7 +45,7 @@ if(TQ_FREEIMAGE_STATIC AND FREEIMAGE_STATIC_LIBRARY)
     list(REMOVE_ITEM objects ${objects_dir}/${name}.o)
   endforeach()
   add_library(tq_freeimage STATIC ${TQ_ROOT}/platform/freeimage_stand_ins.cpp ${objects})
-  target_link_libraries(tq_freeimage PUBLIC tq_freeimage_headers PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+  target_link_libraries(tq_freeimage PUBLIC tq_freeimage_headers)
   message(STATUS "FreeImage: own codecs from ${FREEIMAGE_STATIC_LIBRARY}")
 else()
   set(TQ_FREEIMAGE_LINKED_STATIC OFF)

@@ -5,7 +5,9 @@
 // camera RAW, OpenEXR, JPEG-XR, JPEG 2000, WebP and TIFF libraries and what
 // they need (24 libraries) although BMP is the program's only output and PCX
 // has its own reader. Loading them cost a small conversion half of its time.
-// The PNG and JPEG codecs stay: libpng, libjpeg and zlib are in use anyway.
+// Its PNG, JPEG, MNG and JNG codecs and zlib wrappers are left out too: the
+// drawing module reads watermark pictures with libpng and libjpeg itself, so
+// a plain conversion need not load them (about 0.2 ms of every run).
 //
 // These stand-ins take the place of the other plugins' start-up functions when
 // FreeImage is linked from its static library. Each registers its format under
@@ -30,3 +32,7 @@ TQ_STAND_IN(InitJP2, "JP2", "JPEG-2000 File Format", "jp2")
 TQ_STAND_IN(InitRAW, "RAW", "RAW camera image", "raw")
 TQ_STAND_IN(InitWEBP, "WebP", "Google WebP image format", "webp")
 TQ_STAND_IN(InitJXR, "JPEG-XR", "JPEG XR image format", "jxr,wdp,hdp")
+TQ_STAND_IN(InitPNG, "PNG", "Portable Network Graphics", "png")
+TQ_STAND_IN(InitJPEG, "JPEG", "JPEG - JFIF Compliant", "jpg,jif,jpeg,jpe")
+TQ_STAND_IN(InitMNG, "MNG", "Multiple-image Network Graphics", "mng")
+TQ_STAND_IN(InitJNG, "JNG", "JPEG Network Graphics", "jng")

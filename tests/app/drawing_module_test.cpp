@@ -35,9 +35,11 @@ TEST(DrawingModule, LoadsOnlyWhenAFrameOrWatermarkIsDrawn) {
   for (const char* library : {"libtornquil-draw", "libcairo", "libpango", "libQt6", "libtornquil-gui"})
     EXPECT_EQ(plain.find(library), std::string::npos) << library;
   // Nor, unless built with the shared FreeImage, the codecs it would bring
-  // for formats the program never reads or writes.
+  // for formats the program never reads or writes (watermark pictures are
+  // read by the drawing module).
   if (TQ_FREEIMAGE_OWN_CODECS) {
-    for (const char* library : {"libfreeimage", "libraw", "libOpenEXR", "libtiff", "libwebp", "libopenjp2", "libjpegxr"})
+    for (const char* library : {"libfreeimage", "libraw", "libOpenEXR", "libtiff", "libwebp", "libopenjp2", "libjpegxr",
+                                "libpng", "libjpeg", "libz."})
       EXPECT_EQ(plain.find(library), std::string::npos) << library;
   }
   // The program's own copy of the C++ library, where it has one, serves a

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/pcx_reader.h"
+#include "platform/picture_files.h"
 #include "tests/support/pcx_reference.h"
 #include "tests/support/pcx_writer.h"
 #include "tests/support/temp_dir.h"
@@ -568,14 +570,17 @@ TEST(PcxReader, SampleCorpus) {
     }
     ASSERT_TRUE(picture);
     EXPECT_EQ(FreeImage_GetBPP(picture.get()), c.bpp);
-    Picture expected(FreeImage_Load(FIF_PNG, (folder + "expected/" + c.name + ".png").c_str(), 0));
+    std::optional<platform::PixelBuffer> expected =
+        platform::LoadPictureFile(folder + "expected/" + c.name + ".png");
     ASSERT_TRUE(expected);
-    const unsigned width = FreeImage_GetWidth(expected.get()), height = FreeImage_GetHeight(expected.get());
+    const auto width = static_cast<unsigned>(expected->width), height = static_cast<unsigned>(expected->height);
     ASSERT_EQ(FreeImage_GetWidth(picture.get()), width);
     ASSERT_EQ(FreeImage_GetHeight(picture.get()), height);
-    EXPECT_EQ(ComparePixels(picture.get(), [&](unsigned x, unsigned y) { return PixelRgba(expected.get(), x, y); },
-                            width, height),
-              "");
+    const auto want = [&](unsigned x, unsigned y) {
+      const std::uint8_t* p = &expected->rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+      return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+    };
+    EXPECT_EQ(ComparePixels(picture.get(), want, width, height), "");
   }
 }
 

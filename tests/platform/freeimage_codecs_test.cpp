@@ -18,7 +18,8 @@ TEST(FreeImageCodecs, EveryFormatKeepsItsNumber) {
   } cases[] = {{FIF_BMP, "BMP"},   {FIF_JPEG, "JPEG"}, {FIF_PCX, "PCX"}, {FIF_PNG, "PNG"},
                {FIF_TIFF, "TIFF"}, {FIF_PSD, "PSD"},   {FIF_FAXG3, "G3"},   {FIF_SGI, "SGI"},
                {FIF_EXR, "EXR"},   {FIF_J2K, "J2K"},   {FIF_JP2, "JP2"}, {FIF_PFM, "PFM"},
-               {FIF_RAW, "RAW"},   {FIF_WEBP, "WebP"}, {FIF_JXR, "JPEG-XR"}};
+               {FIF_RAW, "RAW"},   {FIF_WEBP, "WebP"}, {FIF_JXR, "JPEG-XR"}, {FIF_MNG, "MNG"},
+               {FIF_JNG, "JNG"}};
   EXPECT_EQ(FreeImage_GetFIFCount(), FIF_JXR + 1);
   for (const auto& c : cases) {
     const char* format = FreeImage_GetFormatFromFIF(c.fif);
@@ -30,13 +31,12 @@ TEST(FreeImageCodecs, EveryFormatKeepsItsNumber) {
 TEST(FreeImageCodecs, FormatsLinkedWithoutTheirCodecRefuseToSave) {
   tq::test::TempDir dir;
   tq::engine::Picture rgb = tq::engine::Adopt(FreeImage_Allocate(8, 8, 24));
-  for (FREE_IMAGE_FORMAT fif : {FIF_BMP, FIF_PNG, FIF_JPEG}) {
-    std::string path = dir / ("kept." + std::to_string(fif));
-    EXPECT_TRUE(FreeImage_Save(fif, rgb.get(), path.c_str(), 0)) << fif;
-    EXPECT_EQ(FreeImage_GetFileType(path.c_str(), 0), fif) << "read back as its own format";
-  }
+  std::string path = dir / "kept.bmp";
+  EXPECT_TRUE(FreeImage_Save(FIF_BMP, rgb.get(), path.c_str(), 0));
+  EXPECT_EQ(FreeImage_GetFileType(path.c_str(), 0), FIF_BMP) << "read back as its own format";
   if (!TQ_FREEIMAGE_OWN_CODECS) GTEST_SKIP() << "linked with the shared FreeImage";
-  for (FREE_IMAGE_FORMAT fif : {FIF_TIFF, FIF_EXR, FIF_J2K, FIF_JP2, FIF_WEBP, FIF_JXR}) {
+  for (FREE_IMAGE_FORMAT fif :
+       {FIF_TIFF, FIF_EXR, FIF_J2K, FIF_JP2, FIF_WEBP, FIF_JXR, FIF_PNG, FIF_JPEG, FIF_MNG, FIF_JNG}) {
     std::string path = dir / ("left-out." + std::to_string(fif));
     EXPECT_FALSE(FreeImage_Save(fif, rgb.get(), path.c_str(), 0)) << fif;
     EXPECT_FALSE(FreeImage_FIFSupportsReading(fif)) << fif;

@@ -1,7 +1,13 @@
 #include "tests/support/draw_pictures.h"
 
+#include <png.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+
+#include "platform/jpeg_writer.h"
 
 namespace tq::test {
 
@@ -87,8 +93,39 @@ RGBQUAD Blend(RGBQUAD over, int alpha, RGBQUAD under) {
   return Rgb(mix(over.rgbRed, under.rgbRed), mix(over.rgbGreen, under.rgbGreen), mix(over.rgbBlue, under.rgbBlue));
 }
 
+// The program's FreeImage writes BMP alone; PNG and JPEG files are made with
+// libpng and libjpeg, from the picture as 24 or, with alpha, 32 bits.
 bool WritePicture(FIBITMAP* picture, FREE_IMAGE_FORMAT format, const std::string& path, int flags) {
-  return FreeImage_Save(format, picture, path.c_str(), flags) != FALSE;
+  if (format != FIF_PNG && format != FIF_JPEG) return FreeImage_Save(format, picture, path.c_str(), flags) != FALSE;
+  const bool alpha = format == FIF_PNG && FreeImage_GetBPP(picture) == 32;
+  engine::Picture converted =
+      engine::Adopt(alpha ? FreeImage_ConvertTo32Bits(picture) : FreeImage_ConvertTo24Bits(picture));
+  if (!converted) return false;
+  const int width = static_cast<int>(FreeImage_GetWidth(converted.get()));
+  const int height = static_cast<int>(FreeImage_GetHeight(converted.get()));
+  const int channels = alpha ? 4 : 3;
+  // Top-down RGB(A) rows.
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * height * channels);
+  for (int y = 0; y < height; ++y) {
+    const BYTE* in = FreeImage_GetScanLine(converted.get(), height - 1 - y);
+    std::uint8_t* out = &rows[static_cast<std::size_t>(y) * width * channels];
+    for (int x = 0; x < width; ++x, in += channels, out += channels) {
+      out[0] = in[FI_RGBA_RED];
+      out[1] = in[FI_RGBA_GREEN];
+      out[2] = in[FI_RGBA_BLUE];
+      if (alpha) out[3] = in[FI_RGBA_ALPHA];
+    }
+  }
+  if (format == FIF_JPEG) {
+    const int quality = (flags & JPEG_QUALITYSUPERB) ? 100 : 75;  // FreeImage's own default is 75
+    return platform::SaveJpeg(path, rows.data(), width, height, width * 3, quality);
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  return png_image_write_to_file(&image, path.c_str(), 0, rows.data(), 0, nullptr) != 0;
 }
 
 }  // namespace tq::test

@@ -26,7 +26,7 @@ std::string Describe(RGBQUAD c);
 // it: in 256ths, so a partly transparent colour comes out a little dark.
 RGBQUAD Blend(RGBQUAD over, int alpha, RGBQUAD under);
 
-// Writes a picture with FreeImage (PNG, JPEG, BMP) for the decoders to read.
+// Writes a picture as a PNG, JPEG or BMP file for the decoders to read.
 bool WritePicture(FIBITMAP* picture, FREE_IMAGE_FORMAT format, const std::string& path, int flags = 0);
 
 }  // namespace tq::test
