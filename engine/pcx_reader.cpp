@@ -23,8 +23,8 @@
 #include <immintrin.h>
 #endif
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <cpuid.h>
+#if defined(__x86_64__) && defined(__GNUC__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
 #define TQ_X86_LEVELS 1
 #endif
 
@@ -33,8 +33,9 @@ namespace {
 
 // The hot loops are built for several instruction sets (wider vectors, bit
 // counts in one instruction) and the best one the processor has is taken.
-// The processor is asked once, when a picture is first decoded, rather than
-// at every start: on a virtual machine each question costs microseconds.
+// What it has, and what the system saves on a thread switch, the C library
+// found out as the program started: asking the processor again would cost
+// about 10 microseconds a question on a virtual machine.
 enum class Level { Base, V2, V3 };
 struct Processor {
   Level level = Level::Base;
@@ -44,29 +45,16 @@ struct Processor {
 
 #if TQ_X86_LEVELS
 Processor AskProcessor() {
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  if (!__get_cpuid(1, &a, &b, &c, &d)) return {};
-  const unsigned c1 = c;
-  unsigned b7 = 0, c7 = 0;
-  if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) b7 = b, c7 = c;
-  unsigned cx = 0;
-  if (__get_cpuid(0x80000001, &a, &b, &c, &d)) cx = c;
-  // What the system saves on a thread switch: the vector registers' upper parts.
-  unsigned xcr0 = 0;
-  if (c1 & bit_OSXSAVE) {
-    unsigned high = 0;
-    __asm__("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
-  }
-  auto all = [](unsigned bits, unsigned mask) { return (bits & mask) == mask; };
   Processor p;
-  const bool v2 = all(c1, bit_SSE3 | bit_SSSE3 | bit_SSE4_1 | bit_SSE4_2 | bit_POPCNT | bit_CMPXCHG16B) &&
-                  all(cx, bit_LAHF_LM);
-  const bool avx = all(c1, bit_AVX | bit_OSXSAVE) && all(xcr0, 0x6);
-  p.avx2 = avx && all(b7, bit_AVX2);
-  const bool v3 = v2 && p.avx2 && all(c1, bit_FMA | bit_F16C | bit_MOVBE) && all(b7, bit_BMI | bit_BMI2) &&
-                  all(cx, bit_LZCNT);
+  const bool v2 = CPU_FEATURE_ACTIVE(SSE3) && CPU_FEATURE_ACTIVE(SSSE3) && CPU_FEATURE_ACTIVE(SSE4_1) &&
+                  CPU_FEATURE_ACTIVE(SSE4_2) && CPU_FEATURE_ACTIVE(POPCNT) && CPU_FEATURE_ACTIVE(CMPXCHG16B) &&
+                  CPU_FEATURE_ACTIVE(LAHF64_SAHF64);
+  p.avx2 = CPU_FEATURE_ACTIVE(AVX) && CPU_FEATURE_ACTIVE(AVX2);
+  const bool v3 = v2 && p.avx2 && CPU_FEATURE_ACTIVE(FMA) && CPU_FEATURE_ACTIVE(F16C) && CPU_FEATURE_ACTIVE(MOVBE) &&
+                  CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(BMI2) && CPU_FEATURE_ACTIVE(LZCNT);
   p.level = v3 ? Level::V3 : v2 ? Level::V2 : Level::Base;
-  p.vbmi = v3 && all(xcr0, 0xE6) && all(b7, bit_AVX512F | bit_AVX512BW) && all(c7, bit_AVX512VBMI | bit_AVX512VBMI2);
+  p.vbmi = v3 && CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(AVX512_VBMI) &&
+           CPU_FEATURE_ACTIVE(AVX512_VBMI2);
   return p;
 }
 #else
