@@ -24,7 +24,10 @@
 #endif
 
 #if defined(__x86_64__) && defined(__GNUC__) && __has_include(<sys/platform/x86.h>)
+// A C header: its _Bool is no C++ type, though GCC takes it and clang not.
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
 #define TQ_X86_LEVELS 1
 #endif
 
