@@ -7,8 +7,9 @@
 # Makes five PCX pictures (bench/make_pictures.py) and converts each to BMP
 # with tornquil, ImageMagick, GraphicsMagick, netpbm (pcxtoppm | ppmtobmp) and
 # Pillow; io_floor only reads the input, in pieces as tornquil does, and
-# writes as many bytes as the BMP has: the floor. `io_floor --whole`, which
-# holds the whole input first, is shown beside as a reference. Inputs and outputs live on a memory file system (/dev/shm, or $TMPDIR
+# writes as many bytes as the BMP has, one after the other or (--overlap) at
+# once on two threads: the faster of the two is the floor. `io_floor --whole`,
+# which holds the whole input first, is shown beside as a reference. Inputs and outputs live on a memory file system (/dev/shm, or $TMPDIR
 # when set), so the disk measures nothing. Prints, per picture, the median wall
 # time (hyperfine -N, no shell in between), the processor time (user + system,
 # mean: the steadier figure on a busy machine), the peak memory (/usr/bin/time,
@@ -64,7 +65,7 @@ mkdir "$work/out-tiny"
 baseline=$(peak_kb "$tornquil -q -i $work/tiny.pcx -o $work/out-tiny --filename-mask=tiny.bmp")
 echo "tornquil's peak memory converting a 1 x 1 picture: $((baseline / 1024)).$((baseline % 1024 * 10 / 1024)) MB"
 
-labels=(io-floor whole-input tornquil imagemagick graphicsmagick netpbm pillow)
+labels=(io-floor overlap-floor whole-input tornquil imagemagick graphicsmagick netpbm pillow)
 status=0
 summary=$work/summary.txt
 : >"$summary"
@@ -76,6 +77,7 @@ for name in photo24 drawing24 photo8 ega4 drawing8; do
   bytes=$(stat -c %s "$out/tornquil.bmp")
   commands=(
     "$floor $in $out/io-floor.bmp $bytes"
+    "$floor --overlap $in $out/overlap-floor.bmp $bytes"
     "$floor --whole $in $out/whole-input.bmp $bytes"
     "$tornquil -q -i $in -o $out --filename-mask=tornquil.bmp"
     "$imagemagick $in BMP3:$out/imagemagick.bmp"
@@ -109,14 +111,20 @@ picture_mb = ((source.width * bpp + 31) // 32 * 4) * source.height / 2**20
 print(f"\n== {name}.pcx: {source.width} x {source.height}, {bpp}-bit picture, "
       f"{os.path.getsize(pcx) / 2**20:.1f} MB -> BMP {bmp_mb:.1f} MB")
 print(f"{'tool':<16}{'median ms':>10}{'cpu ms':>8}{'peak MB':>9}{'x floor':>9}  output")
-floors = {"io-floor", "whole-input"}
+floors = {"io-floor", "overlap-floor", "whole-input"}
 at = {label: i for i, label in enumerate(labels)}
-floor_ms, whole_ms = times[at["io-floor"]], times[at["whole-input"]]
+# The floor is the faster way of reading and writing: one after the other on
+# one thread, or at once on two (which hides the reading of a big input).
+floor_label = min(("io-floor", "overlap-floor"), key=lambda label: times[at[label]])
+floor_ms, whole_ms = times[at[floor_label]], times[at["whole-input"]]
 fail = False
 for label, t, c, m in zip(labels, times, cpu, peaks):
     if label in floors:
-        what = "bytes only" + (", the input loaded whole first (a reference, no floor)" if label == "whole-input" else
-                               ", the input read in 64 KB pieces")
+        what = "bytes only" + {"whole-input": ", the input loaded whole first (a reference, no floor)",
+                               "io-floor": ", the input read in 64 KB pieces, then the output written",
+                               "overlap-floor": ", the input read on a second thread while the output is written"}[label]
+        if label == floor_label:
+            what += " (the floor)"
     else:
         im = Image.open(os.path.join(out, label + ".bmp"))
         same = im.size == mine.size and im.convert("RGB").tobytes() == mine_rgb
@@ -135,7 +143,7 @@ memory_limit = 1.5 * (picture_mb + bmp_mb)
 goals = [(f"tornquil / fastest peer ({fastest}) {mine_ms / fastest_ms:.2f}", mine_ms / fastest_ms <= 0.5, "<= 0.50")]
 if big:
     goals.insert(0, (f"tornquil / floor {mine_ms / floor_ms:.2f} (processor time "
-                     f"{cpu[mine_i] / cpu[at['io-floor']]:.2f}; over the whole-input reference {mine_ms / whole_ms:.2f})",
+                     f"{cpu[mine_i] / cpu[at[floor_label]]:.2f}; over the whole-input reference {mine_ms / whole_ms:.2f})",
                      mine_ms / floor_ms <= 1.3, "<= 1.30"))
     goals.append((f"peak {mine_mb:.1f} MB vs 1.5 x (picture {picture_mb:.1f} + BMP {bmp_mb:.1f} MB) = "
                   f"{memory_limit:.1f} MB", mine_mb <= memory_limit, "within"))

@@ -6,7 +6,12 @@
 // A converter that decodes while it writes holds no more than a few rows
 // either, so fresh memory of the picture's size is no part of the floor.
 //
-//   io_floor [--whole] INPUT OUTPUT BYTES
+//   io_floor [--whole | --overlap] INPUT OUTPUT BYTES
+//
+// --overlap reads on a second thread while the output is written (from a
+// buffer of its own), as a converter that decodes on one thread and writes
+// on another may: on two cores that hides the reading, so the bench takes
+// the lower of the two as the floor.
 //
 // --whole reads the input into a buffer of the file's size instead, as a
 // converter that loads its file first does; that costs the first touch of
@@ -16,6 +21,7 @@
 // It uses the C library alone and is linked without the C++ one, whose
 // start-up (locales, streams, processor checks) no conversion needs.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -41,35 +47,58 @@ ssize_t Transfer(int fd, char* data, size_t size, bool reading) {
   return static_cast<ssize_t>(done);
 }
 
+struct Reading {
+  int fd;
+  char* buffer;
+  size_t piece;  // the buffer's size: 64 KB, or the whole file
+  size_t total = 0;
+  bool failed = false;
+};
+
+// Reads the whole file, a buffer at a time.
+void* ReadAll(void* context) {
+  auto* r = static_cast<Reading*>(context);
+  for (;;) {
+    const ssize_t n = Transfer(r->fd, r->buffer, r->piece, true);
+    if (n < 0) r->failed = true;
+    if (n <= 0) break;
+    r->total += static_cast<size_t>(n);
+    if (static_cast<size_t>(n) < r->piece) break;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool whole = argc == 5 && std::strcmp(argv[1], "--whole") == 0;
-  if (argc != 4 && !whole) {
-    std::fprintf(stderr, "usage: io_floor [--whole] INPUT OUTPUT BYTES\n");
+  const bool overlap = argc == 5 && std::strcmp(argv[1], "--overlap") == 0;
+  if (argc != 4 && !whole && !overlap) {
+    std::fprintf(stderr, "usage: io_floor [--whole | --overlap] INPUT OUTPUT BYTES\n");
     return 2;
   }
-  const bool stream = !whole;
-  char** args = argv + (whole ? 2 : 1);
+  char** args = argv + (argc == 5 ? 2 : 1);
   int in = open(args[0], O_RDONLY | O_CLOEXEC);
   struct stat info;
   if (in < 0 || fstat(in, &info) != 0 || info.st_size <= 0) return 1;
-  const size_t inSize = stream ? size_t{64} * 1024 : static_cast<size_t>(info.st_size);
+  const size_t inSize = whole ? static_cast<size_t>(info.st_size) : size_t{64} * 1024;
   char* const input = static_cast<char*>(std::malloc(inSize));
   if (!input) return 1;
-  size_t total = 0;
-  for (;;) {
-    const ssize_t n = Transfer(in, input, inSize, true);
-    if (n < 0) return 1;
-    total += static_cast<size_t>(n);
-    if (!stream || n == 0) break;
+  Reading reading{in, input, inSize};
+  pthread_t reader;
+  // The output holds input bytes over and over, from the one buffer; while
+  // the input is still being read into it, a buffer of the writer's own.
+  char* output = input;
+  size_t pattern = inSize;
+  if (overlap) {
+    output = static_cast<char*>(std::calloc(1, inSize));
+    if (!output || pthread_create(&reader, nullptr, ReadAll, &reading) != 0) return 1;
+  } else {
+    ReadAll(&reading);
+    pattern = std::min(inSize, reading.total);
   }
-  close(in);
-  if (total != static_cast<size_t>(info.st_size)) return 1;
 
-  // The output holds input bytes over and over, from the one buffer.
   const size_t outSize = std::strtoull(args[2], nullptr, 10);
-  const size_t pattern = std::min(inSize, total);
   int out = open(args[1], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) return 1;
   constexpr int kPieces = 64;
@@ -79,7 +108,7 @@ int main(int argc, char** argv) {
     int count = 0;
     size_t asked = 0;
     for (; count < kPieces && done + asked < outSize; ++count) {
-      pieces[count] = iovec{input, std::min(pattern, outSize - done - asked)};
+      pieces[count] = iovec{output, std::min(pattern, outSize - done - asked)};
       asked += pieces[count].iov_len;
     }
     const ssize_t n = writev(out, pieces, count);
@@ -88,5 +117,8 @@ int main(int argc, char** argv) {
     ok = n == static_cast<ssize_t>(asked);
     done += asked;
   }
+  if (overlap) pthread_join(reader, nullptr);
+  close(in);
+  ok = ok && !reading.failed && reading.total == static_cast<size_t>(info.st_size);
   return close(out) == 0 && ok ? 0 : 1;
 }
