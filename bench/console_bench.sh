@@ -14,8 +14,8 @@
 # time (hyperfine -N, no shell in between), the processor time (user + system,
 # mean: the steadier figure on a busy machine), the peak memory (/usr/bin/time,
 # median of three) and the ratios tornquil / floor and tornquil / fastest
-# peer, then checks the goals. Exits non-zero when a converter beats the
-# floor: then the floor is no floor and every ratio to it is void.
+# peer, then checks the goals. Exits non-zero when a converter's fastest run
+# beats the floor's: then the floor is no floor and every ratio to it is void.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -98,6 +98,9 @@ pcx, out, labels = sys.argv[2], sys.argv[3], sys.argv[4].split()
 peaks = [int(v) / 1024 for v in sys.argv[5].split()]
 baseline = int(sys.argv[7]) / 1024
 times = [sorted(r["times"])[len(r["times"]) // 2] * 1000 for r in results]
+# Noise only ever adds time, so whether a converter can beat the floor is
+# judged on each one's fastest run; the ratios are of medians.
+fastest_runs = [min(r["times"]) * 1000 for r in results]
 cpu = [(r["user"] + r["system"]) * 1000 for r in results]
 name = os.path.basename(pcx)[:-4]
 source = Image.open(pcx)
@@ -117,6 +120,7 @@ at = {label: i for i, label in enumerate(labels)}
 # one thread, or at once on two (which hides the reading of a big input).
 floor_label = min(("io-floor", "overlap-floor"), key=lambda label: times[at[label]])
 floor_ms, whole_ms = times[at[floor_label]], times[at["whole-input"]]
+floor_best = min(fastest_runs[at["io-floor"]], fastest_runs[at["overlap-floor"]])
 fail = False
 for label, t, c, m in zip(labels, times, cpu, peaks):
     if label in floors:
@@ -130,8 +134,9 @@ for label, t, c, m in zip(labels, times, cpu, peaks):
         same = im.size == mine.size and im.convert("RGB").tobytes() == mine_rgb
         what = f"{im.width}x{im.height} {im.mode}, " + ("same pixels" if same else "pixels DIFFER from tornquil's")
     print(f"{label:<16}{t:>10.1f}{c:>8.1f}{m:>9.1f}{t / floor_ms:>9.2f}  {what}")
-    if label not in floors and t < floor_ms:
-        print(f"FLOOR BEATEN: {label} took {t:.1f} ms, the floor {floor_ms:.1f} ms; "
+    if label not in floors and fastest_runs[at[label]] < floor_best:
+        print(f"FLOOR BEATEN: {label}'s fastest run took {fastest_runs[at[label]]:.1f} ms, the floor's "
+              f"{floor_best:.1f} ms; "
               "the floor does more than it must, and every ratio to it is void", file=sys.stderr)
         fail = True
 mine_i = at["tornquil"]
