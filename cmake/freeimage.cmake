@@ -44,6 +44,18 @@ if(TQ_FREEIMAGE_STATIC AND FREEIMAGE_STATIC_LIBRARY)
   foreach(name ${TQ_FREEIMAGE_LEFT_OUT})
     list(REMOVE_ITEM objects ${objects_dir}/${name}.o)
   endforeach()
+  # FreeImage_Initialise builds the tables of metadata tag names (thousands of
+  # map entries, built and torn down in every run) although nothing here reads
+  # such tags. Its call only forces them early; the function that returns them
+  # builds them at its first call, safely across threads, so the start-up's
+  # call goes to a stand-in instead.
+  set(plugin_object ${CMAKE_BINARY_DIR}/freeimage-Plugin-tags-at-first-use.o)
+  add_custom_command(OUTPUT ${plugin_object}
+    COMMAND ${CMAKE_OBJCOPY} --redefine-sym _ZN6TagLib8instanceEv=tq_freeimage_tags_at_first_use
+            ${objects_dir}/Plugin.o ${plugin_object}
+    DEPENDS ${objects_dir}/Plugin.o VERBATIM)
+  list(REMOVE_ITEM objects ${objects_dir}/Plugin.o)
+  list(APPEND objects ${plugin_object})
   add_library(tq_freeimage STATIC ${TQ_ROOT}/platform/freeimage_stand_ins.cpp ${objects})
   target_link_libraries(tq_freeimage PUBLIC tq_freeimage_headers)
   message(STATUS "FreeImage: own codecs from ${FREEIMAGE_STATIC_LIBRARY}")

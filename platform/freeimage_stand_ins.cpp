@@ -36,3 +36,7 @@ TQ_STAND_IN(InitPNG, "PNG", "Portable Network Graphics", "png")
 TQ_STAND_IN(InitJPEG, "JPEG", "JPEG - JFIF Compliant", "jpg,jif,jpeg,jpe")
 TQ_STAND_IN(InitMNG, "MNG", "Multiple-image Network Graphics", "mng")
 TQ_STAND_IN(InitJNG, "JNG", "JPEG Network Graphics", "jng")
+
+// Takes FreeImage_Initialise's call that would build the metadata tag tables
+// at start-up (see cmake/freeimage.cmake); it ignores what the call returns.
+extern "C" void tq_freeimage_tags_at_first_use() {}
