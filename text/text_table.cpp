@@ -19,61 +19,71 @@ struct TextGroup {
   std::array<int, 256> firstLetter{};  // first position of a key starting with that code
 };
 
+struct TextEntry {
+  std::string_view key;    // upper case, in g_keyText
+  std::string_view value;  // in the built-in data, or in g_fileTexts
+};
+
 // Index 0 of each array is a blank record, as lookups count from 1.
 std::vector<TextGroup> g_groups;
-std::vector<std::string> g_keys;
-std::vector<std::string> g_values;
+std::vector<TextEntry> g_entries;
+std::string g_keyText;                 // every key in upper case, one after another
+std::vector<std::string> g_fileTexts;  // the language file's texts
 int g_lastGroup = 0;
+
+bool IsMarker(std::string_view first, std::string_view marker) { return platform::EqualsNoCase(first, marker); }
 
 }  // namespace
 
 void LoadTextTable(const std::string& languageFile) {
   std::span<const TextPair> data = BuiltinTextData();
-  size_t groups = 0, entries = 0;
+  size_t groups = 0, entries = 0, keyBytes = 0;
   for (const TextPair& p : data) {
-    std::string first = platform::UpperAscii(p.first);
-    if (first == "_END_") break;
-    (first == "_GROUP_" ? groups : entries)++;
+    if (IsMarker(p.first, "_END_")) break;
+    if (IsMarker(p.first, "_GROUP_")) {
+      ++groups;
+    } else {
+      ++entries;
+      keyBytes += p.first.size();
+    }
   }
   g_groups.assign(groups + 1, TextGroup{});
-  g_keys.assign(entries + 1, std::string());
-  g_values.assign(entries + 1, std::string());
+  g_entries.assign(entries + 1, TextEntry{});
+  g_fileTexts.clear();
+  g_keyText.clear();
+  // Reserved whole, so the keys' views into it stay valid as it fills.
+  g_keyText.reserve(keyBytes);
   g_lastGroup = 0;
 
   int g = 0, n = 0;
   for (const TextPair& p : data) {
-    std::string first = platform::UpperAscii(p.first);
-    if (first == "_END_") break;
-    if (first == "_GROUP_") {
+    if (IsMarker(p.first, "_END_")) break;
+    if (IsMarker(p.first, "_GROUP_")) {
       g_groups[g].last = n;
       ++g;
       g_groups[g].name = platform::UpperAscii(p.second);
       g_groups[g].first = n + 1;
       continue;
     }
-    ++n;
-    // Key and text travel together through the sort, split by code 1.
-    g_keys[n] = first + '\x01' + std::string(p.second);
+    const size_t at = g_keyText.size();
+    g_keyText += platform::UpperAscii(p.first);
+    g_entries[++n] = {std::string_view(g_keyText).substr(at), p.second};
   }
   g_groups[g].last = n;
 
   for (size_t gi = 1; gi < g_groups.size(); ++gi) {
     TextGroup& group = g_groups[gi];
     if (group.last < group.first) continue;
-    std::sort(g_keys.begin() + group.first, g_keys.begin() + group.last + 1,
-              [](const std::string& a, const std::string& b) {
-                return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                                    [](char x, char y) {
-                                                      return static_cast<unsigned char>(x) <
-                                                             static_cast<unsigned char>(y);
-                                                    });
+    // By key, then by text; string_view compares by unsigned character code.
+    std::sort(g_entries.begin() + group.first, g_entries.begin() + group.last + 1,
+              [](const TextEntry& a, const TextEntry& b) {
+                const int order = a.key.compare(b.key);
+                return order != 0 ? order < 0 : a.value < b.value;
               });
     unsigned char previous = 0;
     for (int k = group.first; k <= group.last; ++k) {
-      size_t split = g_keys[k].find('\x01');
-      g_values[k] = g_keys[k].substr(split + 1);
-      g_keys[k].resize(split);
-      unsigned char c = g_keys[k].empty() ? 0 : static_cast<unsigned char>(g_keys[k][0]);
+      const std::string_view key = g_entries[k].key;
+      unsigned char c = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
       if (k == group.first ? c != 0 : c != previous) group.firstLetter[c] = k;
       previous = c;
     }
@@ -82,10 +92,15 @@ void LoadTextTable(const std::string& languageFile) {
   if (languageFile.empty()) return;
   std::optional<platform::IniFile> file = platform::IniFile::Load(languageFile);
   if (!file) return;
+  // Reserved whole: the entries keep views into it.
+  g_fileTexts.reserve(entries);
   for (size_t gi = 1; gi < g_groups.size(); ++gi) {
     const TextGroup& group = g_groups[gi];
     for (int k = group.first; k <= group.last; ++k)
-      if (const std::string* value = file->Value(group.name, g_keys[k])) g_values[k] = *value;
+      if (const std::string* value = file->Value(group.name, g_entries[k].key)) {
+        g_fileTexts.push_back(*value);
+        g_entries[k].value = g_fileTexts.back();
+      }
   }
 }
 
@@ -105,9 +120,9 @@ std::string LangText(std::string_view group, std::string_view key) {
   const TextGroup& g = g_groups[g_lastGroup];
   unsigned char c = upperKey.empty() ? 0 : static_cast<unsigned char>(upperKey[0]);
   for (int k = c ? g.firstLetter[c] : 0; k != 0 && k <= g.last; ++k) {
-    int order = upperKey.compare(g_keys[k]);
-    // std::string::compare orders by unsigned character code, as the sort does.
-    if (order == 0) return g_values[k];
+    int order = upperKey.compare(g_entries[k].key);
+    // Both compare by unsigned character code, as the sort does.
+    if (order == 0) return std::string(g_entries[k].value);
     if (order < 0) break;
   }
   return std::string(kMissing);
