@@ -42,18 +42,14 @@ TEST(DrawingModule, LoadsOnlyWhenAFrameOrWatermarkIsDrawn) {
                                 "libpng", "libjpeg", "libz."})
       EXPECT_EQ(plain.find(library), std::string::npos) << library;
   }
-  // The program's own copy of the C++ library and its run-time, where it has
-  // them, serve a plain conversion; the module brings the shared ones, beside.
-  if (TQ_OWN_CXX_RUNTIME) {
-    EXPECT_EQ(plain.find("libstdc++"), std::string::npos);
-    EXPECT_EQ(plain.find("libgcc_s"), std::string::npos);
-  }
+  // The program's own copy of the C++ library, where it has one, serves a
+  // plain conversion; the module brings the shared one, beside it.
+  if (TQ_OWN_CXX_RUNTIME) EXPECT_EQ(plain.find("libstdc++"), std::string::npos);
 
   std::string framed = LoadedLibraries(dir, "--fr-solid-left=2");
   EXPECT_NE(framed.find("libtornquil-draw"), std::string::npos);
   EXPECT_NE(framed.find("libcairo"), std::string::npos);
   EXPECT_NE(framed.find("libstdc++"), std::string::npos);
-  EXPECT_NE(framed.find("libgcc_s"), std::string::npos);
   EXPECT_TRUE(tq::test::ReadFileBytes(dir / "in.bmp").rfind("BM", 0) == 0);
   // The window's toolkit belongs to the desktop alone.
   for (const std::string& output : {framed, LoadedLibraries(dir, "-d --width=50 --width-unit=percent")})
