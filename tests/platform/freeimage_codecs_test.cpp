@@ -1,5 +1,6 @@
-// The program's FreeImage: format numbers as FreeImage.h has them, and the
-// codecs it was linked without refuse cleanly.
+// The program's FreeImage: format numbers as FreeImage.h has them, the
+// codecs it was linked without refuse cleanly, and what it builds late is
+// there when used.
 #include <FreeImage.h>
 
 #include <string>
@@ -41,6 +42,26 @@ TEST(FreeImageCodecs, FormatsLinkedWithoutTheirCodecRefuseToSave) {
     EXPECT_FALSE(FreeImage_Save(fif, rgb.get(), path.c_str(), 0)) << fif;
     EXPECT_FALSE(FreeImage_FIFSupportsReading(fif)) << fif;
   }
+}
+
+// FreeImage's tables of metadata tag names are built at their first use
+// rather than at start-up; they must still be there when asked for.
+TEST(FreeImageCodecs, MetadataTagTablesAreThereWhenFirstUsed) {
+  tq::engine::Picture picture = tq::engine::Adopt(FreeImage_Allocate(1, 1, 24));
+  FITAG* tag = FreeImage_CreateTag();
+  ASSERT_NE(tag, nullptr);
+  const char title[] = "title";
+  FreeImage_SetTagKey(tag, "ObjectName");
+  FreeImage_SetTagType(tag, FIDT_ASCII);
+  FreeImage_SetTagCount(tag, sizeof title);
+  FreeImage_SetTagLength(tag, sizeof title);
+  FreeImage_SetTagValue(tag, title);
+  // An IPTC tag given by name gets its number from the tables.
+  EXPECT_TRUE(FreeImage_SetMetadata(FIMD_IPTC, picture.get(), "ObjectName", tag));
+  FreeImage_DeleteTag(tag);
+  FITAG* stored = nullptr;
+  ASSERT_TRUE(FreeImage_GetMetadata(FIMD_IPTC, picture.get(), "ObjectName", &stored));
+  EXPECT_EQ(FreeImage_GetTagID(stored), 0x0205);
 }
 
 }  // namespace
