@@ -31,16 +31,14 @@ std::string g_keyText;                 // every key in upper case, one after ano
 std::vector<std::string> g_fileTexts;  // the language file's texts
 int g_lastGroup = 0;
 
-bool IsMarker(std::string_view first, std::string_view marker) { return platform::EqualsNoCase(first, marker); }
-
 }  // namespace
 
 void LoadTextTable(const std::string& languageFile) {
   std::span<const TextPair> data = BuiltinTextData();
   size_t groups = 0, entries = 0, keyBytes = 0;
   for (const TextPair& p : data) {
-    if (IsMarker(p.first, "_END_")) break;
-    if (IsMarker(p.first, "_GROUP_")) {
+    if (platform::EqualsNoCase(p.first, "_END_")) break;
+    if (platform::EqualsNoCase(p.first, "_GROUP_")) {
       ++groups;
     } else {
       ++entries;
@@ -57,8 +55,8 @@ void LoadTextTable(const std::string& languageFile) {
 
   int g = 0, n = 0;
   for (const TextPair& p : data) {
-    if (IsMarker(p.first, "_END_")) break;
-    if (IsMarker(p.first, "_GROUP_")) {
+    if (platform::EqualsNoCase(p.first, "_END_")) break;
+    if (platform::EqualsNoCase(p.first, "_GROUP_")) {
       g_groups[g].last = n;
       ++g;
       g_groups[g].name = platform::UpperAscii(p.second);
