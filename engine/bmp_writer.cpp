@@ -282,15 +282,28 @@ class PieceRing {
   // The writing side: writes every piece as it fills; false when a write
   // fails or decoding stops.
   bool WriteAll(int fd, off_t pixelsAt) {
+    // While it waits for rows, the writer has the file system set aside the
+    // pieces' places in the order they are written: allocating a file's
+    // memory is most of what writing to a memory file system costs, and a
+    // write into space set aside is only a copy.
+    unsigned reserved = 0;
+    bool reserving = true;
     for (unsigned piece = 0; piece < Pieces(); ++piece) {
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return stopped_ || filled_ > piece; });
+        while (!stopped_ && filled_ <= piece) {
+          if (!reserving || reserved == Pieces()) {
+            changed_.wait(lock);
+            continue;
+          }
+          lock.unlock();
+          reserving = Reserve(fd, pixelsAt, std::max(reserved, piece));
+          reserved = std::max(reserved, piece) + 1;
+          lock.lock();
+        }
         if (filled_ <= piece) return false;
       }
-      // Rows from the top piece * rowsPerPiece on, bottom-up in the file.
-      const std::size_t below = height_ - piece * rowsPerPiece_ - Rows(piece);
-      if (!WriteAllAt(fd, Piece(piece), Rows(piece) * pitch_, pixelsAt + static_cast<off_t>(below * pitch_))) {
+      if (!WriteAllAt(fd, Piece(piece), Rows(piece) * pitch_, PieceAt(pixelsAt, piece))) {
         std::lock_guard<std::mutex> lock(mutex_);
         stopped_ = true;
         changed_.notify_all();
@@ -308,6 +321,16 @@ class PieceRing {
   static constexpr std::size_t kRingBytes = std::size_t{4} << 20;
 
   unsigned Rows(unsigned piece) const { return std::min(rowsPerPiece_, height_ - piece * rowsPerPiece_); }
+  // Where a piece goes: its rows, from the top piece * rowsPerPiece on, are bottom-up in the file.
+  off_t PieceAt(off_t pixelsAt, unsigned piece) const {
+    const std::size_t below = height_ - piece * rowsPerPiece_ - Rows(piece);
+    return pixelsAt + static_cast<off_t>(below * pitch_);
+  }
+  // Sets aside a piece's place in the file; false when the file system
+  // cannot, which the writes will find out for themselves if it matters.
+  bool Reserve(int fd, off_t pixelsAt, unsigned piece) const {
+    return fallocate(fd, FALLOC_FL_KEEP_SIZE, PieceAt(pixelsAt, piece), static_cast<off_t>(Rows(piece) * pitch_)) == 0;
+  }
   std::uint8_t* Piece(unsigned piece) { return memory_.get() + (piece % pieces_) * rowsPerPiece_ * pitch_; }
 
   const unsigned height_;

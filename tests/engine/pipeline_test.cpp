@@ -279,6 +279,11 @@ TEST_F(PipelineTest, ABigPictureWrittenWhileDecodedIsTheWholePicturesFile) {
     ASSERT_GE(FreeImage_GetPitch(whole.get()) * FreeImage_GetHeight(whole.get()), 1u << 20) << name;
     ASSERT_EQ(SavePicture(whole.get(), dir / "whole.bmp"), 1) << name;
     EXPECT_TRUE(test::ReadFileBytes(dir / (name + ".bmp")) == test::ReadFileBytes(dir / "whole.bmp")) << name;
+    // Space set aside ahead of the writes lies within the file: none is left
+    // past its end, where it would be held and never seen.
+    struct stat st {};
+    ASSERT_EQ(stat((dir / (name + ".bmp")).c_str(), &st), 0);
+    EXPECT_LE(st.st_blocks * 512, st.st_size + (64 << 10)) << name;
   }
 }
 
