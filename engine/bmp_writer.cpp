@@ -279,41 +279,43 @@ class PieceRing {
     changed_.notify_all();
   }
 
-  // The writing side: writes every piece as it fills; false when a write
-  // fails or decoding stops.
-  bool WriteAll(int fd, off_t pixelsAt) {
-    // While it waits for rows, the writer has the file system set aside the
-    // pieces' places in the order they are written: allocating a file's
-    // memory is most of what writing to a memory file system costs, and a
-    // write into space set aside is only a copy.
-    unsigned reserved = 0;
-    bool reserving = true;
-    for (unsigned piece = 0; piece < Pieces(); ++piece) {
+  // The writing side: takes each piece in turn as it fills and writes it;
+  // false when a write fails or decoding stops. The writer's thread runs it
+  // all along; the decoding thread runs it too once every row is decoded,
+  // writing what the writer has not taken yet rather than waiting for it.
+  // Rows then no longer need places in the ring, so pieces may be written
+  // out of turn.
+  bool WritePieces(int fd, off_t pixelsAt) {
+    for (;;) {
+      unsigned piece = 0;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        while (!stopped_ && filled_ <= piece) {
-          if (!reserving || reserved == Pieces()) {
+        while (!stopped_ && taken_ < Pieces() && filled_ <= taken_) {
+          if (!reserving_ || reserved_ == Pieces()) {
             changed_.wait(lock);
             continue;
           }
+          // While it waits for rows, the writer has the file system set
+          // aside the pieces' places in the order they are written:
+          // allocating a file's memory is most of what writing to a memory
+          // file system costs, and a write into space set aside is a copy.
+          const unsigned next = std::max(reserved_, taken_);
+          reserved_ = next + 1;
           lock.unlock();
-          reserving = Reserve(fd, pixelsAt, std::max(reserved, piece));
-          reserved = std::max(reserved, piece) + 1;
+          const bool reserved = Reserve(fd, pixelsAt, next);
           lock.lock();
+          reserving_ = reserving_ && reserved;
         }
-        if (filled_ <= piece) return false;
+        if (stopped_) return false;
+        if (taken_ == Pieces()) return true;
+        piece = taken_++;
       }
-      if (!WriteAllAt(fd, Piece(piece), Rows(piece) * pitch_, PieceAt(pixelsAt, piece))) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopped_ = true;
-        changed_.notify_all();
-        return false;
-      }
+      const bool wrote = WriteAllAt(fd, Piece(piece), Rows(piece) * pitch_, PieceAt(pixelsAt, piece));
       std::lock_guard<std::mutex> lock(mutex_);
-      written_ = piece + 1;
+      stopped_ = stopped_ || !wrote;
+      ++written_;
       changed_.notify_all();
     }
-    return true;
   }
 
  private:
@@ -339,8 +341,11 @@ class PieceRing {
   std::unique_ptr<std::uint8_t, decltype(&std::free)> memory_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  unsigned filled_ = 0;   // pieces wholly decoded
-  unsigned written_ = 0;  // pieces written out
+  unsigned filled_ = 0;    // pieces wholly decoded
+  unsigned taken_ = 0;     // pieces taken to be written
+  unsigned written_ = 0;   // pieces written out
+  unsigned reserved_ = 0;  // pieces whose places in the file were set aside
+  bool reserving_ = true;  // false once the file system could not
   bool stopped_ = false;
 };
 
@@ -359,10 +364,13 @@ bool WriteWhileDecoding(const std::string& temp, void* context) {
   bool written = false;
   bool decoded = false;
   if (WriteAllAt(fd, save->head.data(), save->head.size(), 0)) {
-    std::thread writer([&] { written = ring.WriteAll(fd, static_cast<off_t>(save->head.size())); });
+    const auto pixelsAt = static_cast<off_t>(save->head.size());
+    std::thread writer([&] { written = ring.WritePieces(fd, pixelsAt); });
     decoded = save->pcx.DecodeRows([&](unsigned y) { return ring.RowAt(y); });
     ring.Finish(decoded);
+    const bool rest = decoded && ring.WritePieces(fd, pixelsAt);
     writer.join();
+    written = written && rest;
   }
   return close(fd) == 0 && decoded && written;
 }
