@@ -9,18 +9,22 @@
 # Pillow; io_floor only reads the input, in pieces as tornquil does, and
 # writes as many bytes as the BMP has, one after the other or (--overlap) at
 # once on two threads: the faster of the two is the floor. `io_floor --whole`,
-# which holds the whole input first, is shown beside as a reference. Inputs and outputs live on a memory file system (/dev/shm, or $TMPDIR
-# when set), so the disk measures nothing. Prints, per picture, the median wall
-# time (hyperfine -N, no shell in between), the processor time (user + system,
-# mean: the steadier figure on a busy machine), the peak memory (/usr/bin/time,
-# median of three) and the ratios tornquil / floor and tornquil / fastest
-# peer, then checks the goals. Exits non-zero when a converter's fastest run
-# beats the floor's: then the floor is no floor and every ratio to it is void.
+# which holds the whole input first, is shown beside as a reference. Inputs
+# and outputs live on a memory file system (/dev/shm, or $TMPDIR when set), so
+# the disk measures nothing. Every command runs in rounds of three runs, so
+# all share the machine's slow and fast spells. Prints, per picture, the
+# median wall time (hyperfine -N, no shell in between), the processor time
+# (user + system, mean: the steadier figure on a busy machine), the peak
+# memory (/usr/bin/time, median of three) and the ratios tornquil / floor and
+# tornquil / fastest peer, then checks the goals. Exits non-zero when a
+# converter's fastest run beats the floor's: then the floor is no floor and
+# every ratio to it is void.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 runs=${2:-15}
+per_round=3                          # runs of each command in one round
 py=/usr/bin/python3                  # Debian's, where python3-pil lives
 imagemagick=/usr/bin/convert-im6.q16  # Debian's own binary, not a wrapper found first on PATH
 
@@ -85,8 +89,37 @@ for name in photo24 drawing24 photo8 ega4 drawing8; do
     "sh -c 'pcxtoppm $in | ppmtobmp > $out/netpbm.bmp'"
     "$py $pillow_convert $in $out/pillow.bmp"
   )
-  hyperfine -N --style none --warmup 2 --runs "$runs" --export-json "$work/$name.json" \
-    "${commands[@]}" >/dev/null 2>&1 || { echo "a command of $name failed under hyperfine" >&2; status=1; }
+  # In rounds of a few runs of every command, each round in a new order, so
+  # that the floor, tornquil and the peers share the machine's slow and fast
+  # spells and none always follows the same other: all runs of one command
+  # back to back moved a ratio to the floor by up to 0.3 between two runs of
+  # the bench.
+  round_files=()
+  for ((round = 1, left = runs; left > 0; round++, left -= per_round)); do
+    round_files+=("$work/$name.round$round.json")
+    mapfile -t order < <(shuf -e "${commands[@]}")
+    hyperfine -N --style none --warmup 1 --runs "$((left < per_round ? left : per_round))" \
+      --export-json "${round_files[-1]}" "${order[@]}" >/dev/null 2>&1 ||
+      { echo "a command of $name failed under hyperfine" >&2; status=1; break; }
+  done
+  "$py" - "$work/$name.json" "${#round_files[@]}" "${round_files[@]}" "${commands[@]}" <<'PY' || status=1
+import json, sys
+rounds = int(sys.argv[2])
+paths, commands = sys.argv[3:3 + rounds], sys.argv[3 + rounds:]
+merged = {}
+for path in paths:
+    for r in json.load(open(path))["results"]:
+        m = merged.setdefault(r["command"], {"command": r["command"], "times": [], "user": 0.0, "system": 0.0})
+        # hyperfine's user and system times are means over its runs
+        m["user"] += r["user"] * len(r["times"])
+        m["system"] += r["system"] * len(r["times"])
+        m["times"] += r["times"]
+for m in merged.values():
+    m["user"] /= len(m["times"])
+    m["system"] /= len(m["times"])
+# in the order of the commands, which the labels follow
+json.dump({"results": [merged[c] for c in commands]}, open(sys.argv[1], "w"))
+PY
   peaks=()
   for c in "${commands[@]}"; do peaks+=("$(peak_kb "$c")"); done
 
