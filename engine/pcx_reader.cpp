@@ -670,9 +670,6 @@ TQ_VBMI [[gnu::always_inline]] inline bool WindowAtOnce(std::uint8_t*& out, cons
   // How many output bytes each input byte gives: a literal 1, a code 0, a run's value its count.
   const __m512i counts = _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(literals, Bytes(1)), values,
                                               _mm512_and_si512(Up<1>(bytes, iota), Bytes(kRunCountMask)));
-  // The bytes that give output, in order.
-  const std::uint64_t giving = _mm512_test_epi8_mask(counts, counts);
-  const __m512i given = _mm512_maskz_compress_epi8(giving, bytes);
   const auto total = static_cast<unsigned>(_mm512_reduce_add_epi64(_mm512_sad_epu8(counts, _mm512_setzero_si512())));
   if (total > 64) return false;
   __m512i ends = counts;  // where each byte's output ends: running sums, none above 64
@@ -682,7 +679,10 @@ TQ_VBMI [[gnu::always_inline]] inline bool WindowAtOnce(std::uint8_t*& out, cons
   ends = _mm512_add_epi8(ends, Up<8>(ends, iota));
   ends = _mm512_add_epi8(ends, Up<16>(ends, iota));
   ends = _mm512_add_epi8(ends, Up<32>(ends, iota));
-  // Where each giving byte's output starts; past the last, starts no output byte reaches.
+  // The bytes that give output, in order, and where each one's output starts;
+  // past the last, starts no output byte reaches.
+  const std::uint64_t giving = _mm512_test_epi8_mask(counts, counts);
+  const __m512i given = _mm512_maskz_compress_epi8(giving, bytes);
   const __m512i starts = _mm512_mask_compress_epi8(Bytes(0xFF), giving, _mm512_sub_epi8(ends, counts));
   // Output byte j comes from the last giving byte that starts at or before
   // j: found for all j at once by halving steps. As each giving byte gives
