@@ -91,9 +91,8 @@ for name in photo24 drawing24 photo8 ega4 drawing8; do
   )
   # In rounds of a few runs of every command, each round in a new order, so
   # that the floor, tornquil and the peers share the machine's slow and fast
-  # spells and none always follows the same other: all runs of one command
-  # back to back moved a ratio to the floor by up to 0.3 between two runs of
-  # the bench.
+  # spells and none always follows the same other (what ran just before
+  # changes both the floor's time and tornquil's).
   round_files=()
   for ((round = 1, left = runs; left > 0; round++, left -= per_round)); do
     round_files+=("$work/$name.round$round.json")
