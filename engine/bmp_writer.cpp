@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -284,15 +285,25 @@ class PieceRing {
   // all along; the decoding thread runs it too once every row is decoded,
   // writing what the writer has not taken yet rather than waiting for it.
   // Rows then no longer need places in the ring, so pieces may be written
-  // out of turn.
-  bool WritePieces(int fd, off_t pixelsAt) {
+  // out of turn. With nothing to write and every place set aside, the
+  // writer runs `readAhead` until it has nothing to do either.
+  bool WritePieces(int fd, off_t pixelsAt, const std::function<bool()>& readAhead = {}) {
+    bool nothingAhead = false;
     for (;;) {
       unsigned piece = 0;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         while (!stopped_ && taken_ < Pieces() && filled_ <= taken_) {
           if (!reserving_ || reserved_ == Pieces()) {
+            if (readAhead && !nothingAhead) {
+              // A piece may have filled meanwhile: looked at again before waiting.
+              lock.unlock();
+              nothingAhead = !readAhead();
+              lock.lock();
+              continue;
+            }
             changed_.wait(lock);
+            nothingAhead = false;
             continue;
           }
           // While it waits for rows, the writer has the file system set
@@ -365,7 +376,7 @@ bool WriteWhileDecoding(const std::string& temp, void* context) {
   bool decoded = false;
   if (WriteAllAt(fd, save->head.data(), save->head.size(), 0)) {
     const auto pixelsAt = static_cast<off_t>(save->head.size());
-    std::thread writer([&] { written = ring.WritePieces(fd, pixelsAt); });
+    std::thread writer([&] { written = ring.WritePieces(fd, pixelsAt, [&] { return save->pcx.ReadAhead(); }); });
     decoded = save->pcx.DecodeRows([&](unsigned y) { return ring.RowAt(y); });
     ring.Finish(decoded);
     const bool rest = decoded && ring.WritePieces(fd, pixelsAt);

@@ -2,18 +2,22 @@
 
 #include <FreeImage.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #if defined(__SSE2__)
@@ -438,8 +442,9 @@ class Input {
   virtual ~Input() = default;
   // The last `count` bytes of the file; false when they cannot be read.
   virtual bool ReadTail(std::uint8_t* out, std::size_t count) = 0;
-  // Starts handing out the `length` pixel bytes after the header.
-  virtual bool Begin(std::uint64_t length) = 0;
+  // Starts handing out the `length` pixel bytes after the header, which
+  // decode to `decoded` bytes.
+  virtual bool Begin(std::uint64_t length, std::uint64_t decoded) = 0;
   // The next piece of pixel bytes; false at their end.
   virtual bool Next(const std::uint8_t*& begin, const std::uint8_t*& end) = 0;
 };
@@ -451,7 +456,7 @@ class MemoryInput final : public Input {
     std::memcpy(out, data_ + size_ - count, count);
     return true;
   }
-  bool Begin(std::uint64_t length) override {
+  bool Begin(std::uint64_t length, std::uint64_t) override {
     length_ = static_cast<std::size_t>(length);
     return true;
   }
@@ -469,6 +474,9 @@ class MemoryInput final : public Input {
   std::size_t length_ = 0;
 };
 
+// A file read in pieces, each at its own place in the file, so that another
+// thread with time to spare can read the next ones ahead (ReadAhead) while
+// this one decodes; the decoding thread reads any piece not read yet itself.
 class FileInput final : public Input {
  public:
   FileInput(std::FILE* file, std::uint64_t size) : file_(file), size_(size) {}
@@ -476,30 +484,104 @@ class FileInput final : public Input {
     return std::fseek(file_, static_cast<long>(size_ - count), SEEK_SET) == 0 &&
            std::fread(out, 1, count, file_) == count;
   }
-  bool Begin(std::uint64_t length) override {
-    left_ = length;
+  bool Begin(std::uint64_t length, std::uint64_t decoded) override {
+    length_ = length;
     pieceSize_ = static_cast<std::size_t>(std::min<std::uint64_t>(length, kPieceSize));
-    piece_.reset(new (std::nothrow) std::uint8_t[pieceSize_ > 0 ? pieceSize_ : 1]);
-    return piece_ && std::fseek(file_, static_cast<long>(kHeaderSize), SEEK_SET) == 0;
+    pieces_ = pieceSize_ == 0 ? 0 : (length + pieceSize_ - 1) / pieceSize_;
+    // Reading ahead pays where the file is about as large as the picture
+    // (few runs): there the decoding thread spends about as long reading as
+    // decoding, and the writer waits for rows. Where runs are long the
+    // writer is the one behind, and a single piece comes from the heap's
+    // reused memory rather than fresh pages.
+    const bool ahead = length >= decoded / 2;
+    slotCount_ = ahead ? static_cast<unsigned>(std::clamp<std::uint64_t>(pieces_, 1, kSlots)) : 1;
+    memory_.reset(new (std::nothrow) std::uint8_t[std::max<std::size_t>(pieceSize_, 1) * slotCount_]);
+    return memory_ != nullptr;
   }
   bool Next(const std::uint8_t*& begin, const std::uint8_t*& end) override {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left_, pieceSize_));
-    const std::size_t got = want == 0 ? 0 : std::fread(piece_.get(), 1, want, file_);
+    const std::uint64_t piece = handed_;
+    if (ended_ || piece >= pieces_) return false;
+    std::size_t got = 0;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      handed_ = piece + 1;  // the slot of the piece before may be read into again
+      if (claimed_ == piece) {
+        claimed_ = piece + 1;
+        lock.unlock();
+        got = ReadPiece(piece);
+      } else {
+        // Read ahead, or being read right now.
+        const Slot& slot = slots_[piece % slotCount_];
+        ready_.wait(lock, [&] { return slot.piece == piece + 1; });
+        got = slot.got;
+      }
+    }
     if (got == 0) return false;
-    left_ -= got;
-    begin = piece_.get();
+    ended_ = got < PieceBytes(piece);  // cut short: nothing after it counts
+    begin = Memory(piece);
     end = begin + got;
+    return true;
+  }
+  // Reads the next piece not read yet into a free slot; false when there is
+  // none (every piece read, or every other slot holds one not decoded yet).
+  bool ReadAhead() {
+    std::uint64_t piece = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      // Never into the slot of the piece being decoded (handed_ - 1).
+      if (claimed_ >= pieces_ || claimed_ + 1 >= handed_ + slotCount_) return false;
+      piece = claimed_++;
+    }
+    const std::size_t got = ReadPiece(piece);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      slots_[piece % slotCount_] = Slot{piece + 1, got};
+    }
+    ready_.notify_all();
     return true;
   }
 
  private:
   // Small enough to come from the heap's reused memory rather than fresh pages.
   static constexpr std::size_t kPieceSize = 64 * 1024;
+  static constexpr unsigned kSlots = 8;
+  struct Slot {
+    std::uint64_t piece = 0;  // the piece it holds, plus one; 0 for none
+    std::size_t got = 0;
+  };
+
+  std::size_t PieceBytes(std::uint64_t piece) const {
+    return static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize_, length_ - piece * pieceSize_));
+  }
+  std::uint8_t* Memory(std::uint64_t piece) const { return memory_.get() + (piece % slotCount_) * pieceSize_; }
+  // How much of the piece there is: all of it unless the file ends or fails first.
+  std::size_t ReadPiece(std::uint64_t piece) const {
+    std::uint8_t* out = Memory(piece);
+    const std::size_t want = PieceBytes(piece);
+    const auto at = static_cast<off_t>(kHeaderSize + piece * pieceSize_);
+    std::size_t done = 0;
+    while (done < want) {
+      const ssize_t n = pread(fileno(file_), out + done, want - done, at + static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    return done;
+  }
+
   std::FILE* file_;
   std::uint64_t size_;
-  std::uint64_t left_ = 0;
+  std::uint64_t length_ = 0, pieces_ = 0;
   std::size_t pieceSize_ = 0;
-  std::unique_ptr<std::uint8_t[]> piece_;
+  unsigned slotCount_ = 1;
+  std::unique_ptr<std::uint8_t[]> memory_;
+  bool ended_ = false;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  // Changed under the mutex: handed_ by the decoding thread alone.
+  std::uint64_t handed_ = 0;   // pieces handed out to decode
+  std::uint64_t claimed_ = 0;  // pieces taken to be read, by either thread
+  Slot slots_[kSlots];
 };
 
 // The input is looked at a window at a time: bit i set when byte i of the
@@ -914,7 +996,7 @@ Decoding Prepare(const std::uint8_t* header, std::uint64_t size, Input& input) {
     blue = FI_RGBA_BLUE_MASK;
   }
   Picture picture = AllocateUncleared(lines.width, height, layout->pictureBpp, red, green, blue);
-  if (!picture || !input.Begin(pixelBytes)) return {};
+  if (!picture || !input.Begin(pixelBytes, needed)) return {};
   FIBITMAP* dib = picture.get();
   SetColours(dib, layout->colours, header, trailing ? tail.data() + 1 : nullptr);
   const unsigned hDpi = U16(header + kHDpiAt), vDpi = U16(header + kVDpiAt);
@@ -1018,6 +1100,8 @@ PcxFile PcxFile::Open(const std::string& path) {
 }
 
 FIBITMAP* PcxFile::Picture() const { return state_ ? state_->decoding.picture.get() : nullptr; }
+
+bool PcxFile::ReadAhead() { return state_ && state_->input->ReadAhead(); }
 
 bool PcxFile::DecodeRows(const RowAt& rowAt) {
   if (!state_ || decoded_) return false;

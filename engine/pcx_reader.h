@@ -59,6 +59,10 @@ class PcxFile {
   // the data is cut short, rowAt stops it or the file is not open. A picture
   // cut short must not be used.
   bool DecodeRows(const RowAt& rowAt = {});
+  // Reads the next piece of the file ahead of DecodeRows, for another thread
+  // with time to spare; false when there is none to read now. Only files
+  // about as large as their picture are read ahead.
+  bool ReadAhead();
   // Hands the picture over and closes the file.
   engine::Picture Take();
 

@@ -1,11 +1,14 @@
 #include <sys/resource.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -538,6 +541,67 @@ TEST(PcxReader, LoadPcxReadsBigFilesInPieces) {
                             width, static_cast<unsigned>(c.pixels.height)),
               "");
   }
+}
+
+// A file about as large as its picture may have its pieces read ahead by
+// another thread while the rows are decoded: the picture is the same
+// whichever thread read which piece, before decoding or alongside it, and a
+// file cut short still fails. Long runs make a file a fraction of its
+// picture: nothing is read ahead then.
+TEST(PcxReader, PiecesReadAheadByAnotherThreadGiveTheSamePicture) {
+  test::TempDir dir;
+  const PcxPixels pixels{8, 1, 2400, 1000, Content(8, 1, 2400, 1000, false)};
+  PcxOptions whole;
+  whole.trailingPalette = TrailingPalette();
+  PcxOptions cut = whole;
+  cut.cutPixelBytes = 100000;
+  const std::vector<std::uint8_t> bytes = test::WritePcx(pixels, whole);
+  ASSERT_GT(bytes.size(), 16u * 64 * 1024) << "twice as many pieces as are ever read ahead";
+  const Picture want = Decode(bytes);
+  ASSERT_TRUE(want);
+
+  for (const bool alongside : {false, true}) {
+    for (const PcxOptions* options : {&whole, &cut}) {
+      SCOPED_TRACE(std::string(alongside ? "alongside" : "before") + (options == &cut ? ", cut short" : ""));
+      const std::vector<std::uint8_t> file = test::WritePcx(pixels, *options);
+      test::WriteFileBytes(dir / "a.pcx", std::string(file.begin(), file.end()));
+      PcxFile pcx = PcxFile::Open(dir / "a.pcx");
+      ASSERT_TRUE(pcx);
+      std::atomic<bool> done{false};
+      std::thread reader;
+      if (alongside) {
+        reader = std::thread([&] {
+          while (!done.load()) {
+            if (!pcx.ReadAhead()) std::this_thread::yield();
+          }
+        });
+      } else {
+        int read = 0;
+        while (pcx.ReadAhead()) ++read;
+        EXPECT_GT(read, 1);
+      }
+      const bool decoded = pcx.DecodeRows();
+      done = true;
+      if (reader.joinable()) reader.join();
+      if (options == &cut) {
+        EXPECT_FALSE(decoded);
+        continue;
+      }
+      ASSERT_TRUE(decoded);
+      const Picture got = pcx.Take();
+      const std::size_t size = FreeImage_GetPitch(want.get()) * FreeImage_GetHeight(want.get());
+      ASSERT_EQ(FreeImage_GetPitch(got.get()) * FreeImage_GetHeight(got.get()), size);
+      EXPECT_EQ(std::memcmp(FreeImage_GetBits(got.get()), FreeImage_GetBits(want.get()), size), 0);
+    }
+  }
+
+  const PcxPixels flat{8, 1, 1500, 700, Content(8, 1, 1500, 700, true)};
+  const std::vector<std::uint8_t> runs = test::WritePcx(flat);
+  test::WriteFileBytes(dir / "runs.pcx", std::string(runs.begin(), runs.end()));
+  PcxFile pcx = PcxFile::Open(dir / "runs.pcx");
+  ASSERT_TRUE(pcx);
+  EXPECT_FALSE(pcx.ReadAhead());
+  EXPECT_TRUE(pcx.DecodeRows());
 }
 
 // Real files from other programs' test suites; a bpp of 0 means every other
