@@ -2,12 +2,14 @@
 // setting combinations picked by the first byte.
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "engine/bmp_writer.h"
 #include "engine/conversion_context.h"
@@ -115,6 +117,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!f) return 0;
   std::fwrite(data + 1, 1, size - 1, f);
   std::fclose(f);
+  // Read from the file in pieces, some read ahead by another thread (all
+  // it can before decoding, or alongside): the same picture.
+  {
+    engine::PcxFile file = engine::PcxFile::Open(engine::g_context.InputPath);
+    if (!file) std::abort();
+    std::atomic<bool> done{false};
+    std::thread reader;
+    if (data[0] & 0x40) {
+      reader = std::thread([&] {
+        while (!done.load()) file.ReadAhead();
+      });
+    } else {
+      while (file.ReadAhead()) {
+      }
+    }
+    const bool decoded = file.DecodeRows();
+    done = true;
+    if (reader.joinable()) reader.join();
+    if (!decoded) std::abort();
+    const engine::Picture read = file.Take();
+    if (!SameBytes(read.get(), direct.get())) std::abort();
+  }
   Configure(data[0]);
   const std::int8_t converted = engine::ConvertFile();
   // With every setting at its default, big pictures are written while they
