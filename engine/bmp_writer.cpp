@@ -1,6 +1,7 @@
 #include "engine/bmp_writer.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -254,9 +255,19 @@ class PieceRing {
         pitch_(pitch),
         rowsPerPiece_(static_cast<unsigned>(std::max<std::size_t>(1, kStreamPiece / pitch))),
         pieces_(static_cast<unsigned>(std::max<std::size_t>(2, kRingBytes / (rowsPerPiece_ * pitch)))),
-        memory_(static_cast<std::uint8_t*>(AllocatePixelMemory(std::max(kRingBytes, pieces_ * rowsPerPiece_ * pitch))),
-                &std::free) {}
+        bytes_(std::max(kRingBytes, pieces_ * rowsPerPiece_ * pitch)),
+        memory_(static_cast<std::uint8_t*>(AllocatePixelMemory(bytes_)), &std::free) {}
   explicit operator bool() const { return memory_ != nullptr; }
+
+  // The decoding thread faults in the ring's first huge page as it decodes
+  // the first rows; the writing thread, which has nothing to write yet,
+  // faults in the rest meanwhile, so later pieces do not wait for the
+  // kernel to clear their memory (a quarter of a millisecond a huge page).
+  // Only the page tables change, never the bytes. Older kernels refuse it
+  // and the pages come as they are touched.
+  void FaultInAhead() {
+    if (bytes_ > kHugePageBytes) madvise(memory_.get() + kHugePageBytes, bytes_ - kHugePageBytes, MADV_POPULATE_WRITE);
+  }
   unsigned Pieces() const { return (height_ + rowsPerPiece_ - 1) / rowsPerPiece_; }
 
   // The decoding side: where row y goes; nullptr when the writer has given up.
@@ -349,6 +360,7 @@ class PieceRing {
   const unsigned height_;
   const std::size_t pitch_;
   const unsigned rowsPerPiece_, pieces_;
+  const std::size_t bytes_;
   std::unique_ptr<std::uint8_t, decltype(&std::free)> memory_;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -376,7 +388,9 @@ bool WriteWhileDecoding(const std::string& temp, void* context) {
   bool decoded = false;
   if (WriteAllAt(fd, save->head.data(), save->head.size(), 0)) {
     const auto pixelsAt = static_cast<off_t>(save->head.size());
-    std::thread writer([&] { written = ring.WritePieces(fd, pixelsAt, [&] { return save->pcx.ReadAhead(); }); });
+    std::thread writer([&] {
+      ring.FaultInAhead();
+      written = ring.WritePieces(fd, pixelsAt, [&] { return save->pcx.ReadAhead(); }); });
     decoded = save->pcx.DecodeRows([&](unsigned y) { return ring.RowAt(y); });
     ring.Finish(decoded);
     const bool rest = decoded && ring.WritePieces(fd, pixelsAt);

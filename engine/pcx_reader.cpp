@@ -1050,11 +1050,10 @@ bool DecodeRows(const Decoding& d, Input& input, const PcxFile::RowAt& rowAt) {
 }  // namespace
 
 void* AllocatePixelMemory(std::size_t bytes) {
-  constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  const std::size_t alignment = bytes >= kHugePage ? kHugePage : 64;
+  const std::size_t alignment = bytes >= kHugePageBytes ? kHugePageBytes : 64;
   const std::size_t rounded = (std::max<std::size_t>(bytes, 1) + alignment - 1) / alignment * alignment;
   void* memory = std::aligned_alloc(alignment, rounded);
-  if (memory && alignment == kHugePage) madvise(memory, rounded, MADV_HUGEPAGE);
+  if (memory && alignment == kHugePageBytes) madvise(memory, rounded, MADV_HUGEPAGE);
   return memory;
 }
 

@@ -6,9 +6,11 @@
 
 namespace tq::engine {
 
-// Memory for pixels that is not cleared first, 64-byte aligned; from 2 MB on
-// it asks for huge pages, whose first touch costs a fraction of small
-// pages'. Freed with std::free; nullptr when there is none.
+constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+// Memory for pixels that is not cleared first, 64-byte aligned; from
+// kHugePageBytes on it asks for huge pages, whose first touch costs a
+// fraction of small pages'. Freed with std::free; nullptr when there is none.
 void* AllocatePixelMemory(std::size_t bytes);
 
 struct PictureUnloader {
