@@ -259,15 +259,6 @@ class PieceRing {
         memory_(static_cast<std::uint8_t*>(AllocatePixelMemory(bytes_)), &std::free) {}
   explicit operator bool() const { return memory_ != nullptr; }
 
-  // The decoding thread faults in the ring's first huge page as it decodes
-  // the first rows; the writing thread, which has nothing to write yet,
-  // faults in the rest meanwhile, so later pieces do not wait for the
-  // kernel to clear their memory (a quarter of a millisecond a huge page).
-  // Only the page tables change, never the bytes. Older kernels refuse it
-  // and the pages come as they are touched.
-  void FaultInAhead() {
-    if (bytes_ > kHugePageBytes) madvise(memory_.get() + kHugePageBytes, bytes_ - kHugePageBytes, MADV_POPULATE_WRITE);
-  }
   unsigned Pieces() const { return (height_ + rowsPerPiece_ - 1) / rowsPerPiece_; }
 
   // The decoding side: where row y goes; nullptr when the writer has given up.
@@ -296,8 +287,9 @@ class PieceRing {
   // all along; the decoding thread runs it too once every row is decoded,
   // writing what the writer has not taken yet rather than waiting for it.
   // Rows then no longer need places in the ring, so pieces may be written
-  // out of turn. With nothing to write and every place set aside, the
-  // writer runs `readAhead` until it has nothing to do either.
+  // out of turn. With nothing to write, the writer gets the ring's memory
+  // ready, then sets aside the pieces' places, then runs `readAhead` until
+  // it has nothing to do either.
   bool WritePieces(int fd, off_t pixelsAt, const std::function<bool()>& readAhead = {}) {
     bool nothingAhead = false;
     for (;;) {
@@ -305,6 +297,20 @@ class PieceRing {
       {
         std::unique_lock<std::mutex> lock(mutex_);
         while (!stopped_ && taken_ < Pieces() && filled_ <= taken_) {
+          if (faulted_ < bytes_) {
+            // The decoding thread faults in the ring's first huge page as it
+            // decodes the first rows; the rest is faulted in here, a huge
+            // page at a time, so later pieces do not wait for the kernel to
+            // clear their memory (a quarter of a millisecond a huge page).
+            // Only the page tables change, never the bytes; an older kernel
+            // refuses, and the pages come as they are touched.
+            const std::size_t from = faulted_;
+            faulted_ = std::min(bytes_, from + kHugePageBytes);
+            lock.unlock();
+            madvise(memory_.get() + from, faulted_ - from, MADV_POPULATE_WRITE);
+            lock.lock();
+            continue;
+          }
           if (!reserving_ || reserved_ == Pieces()) {
             if (readAhead && !nothingAhead) {
               // A piece may have filled meanwhile: looked at again before waiting.
@@ -367,6 +373,7 @@ class PieceRing {
   unsigned filled_ = 0;    // pieces wholly decoded
   unsigned taken_ = 0;     // pieces taken to be written
   unsigned written_ = 0;   // pieces written out
+  std::size_t faulted_ = kHugePageBytes;  // the ring's memory faulted in by the writer, up to here
   unsigned reserved_ = 0;  // pieces whose places in the file were set aside
   bool reserving_ = true;  // false once the file system could not
   bool stopped_ = false;
@@ -388,9 +395,7 @@ bool WriteWhileDecoding(const std::string& temp, void* context) {
   bool decoded = false;
   if (WriteAllAt(fd, save->head.data(), save->head.size(), 0)) {
     const auto pixelsAt = static_cast<off_t>(save->head.size());
-    std::thread writer([&] {
-      ring.FaultInAhead();
-      written = ring.WritePieces(fd, pixelsAt, [&] { return save->pcx.ReadAhead(); }); });
+    std::thread writer([&] { written = ring.WritePieces(fd, pixelsAt, [&] { return save->pcx.ReadAhead(); }); });
     decoded = save->pcx.DecodeRows([&](unsigned y) { return ring.RowAt(y); });
     ring.Finish(decoded);
     const bool rest = decoded && ring.WritePieces(fd, pixelsAt);
