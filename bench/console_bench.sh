@@ -9,7 +9,9 @@
 # Pillow; io_floor only reads the input, in pieces as tornquil does, and
 # writes as many bytes as the BMP has, one after the other or (--overlap) at
 # once on two threads: the faster of the two is the floor. `io_floor --whole`,
-# which holds the whole input first, is shown beside as a reference. Inputs
+# which holds the whole input first, and `io_floor --replace`, which writes a
+# new file and renames it over the old one as tornquil does, are shown beside
+# as references. Inputs
 # and outputs live on a memory file system (/dev/shm, or $TMPDIR when set), so
 # the disk measures nothing. Every command runs in rounds of three runs, so
 # all share the machine's slow and fast spells. Prints, per picture, the
@@ -69,7 +71,7 @@ mkdir "$work/out-tiny"
 baseline=$(peak_kb "$tornquil -q -i $work/tiny.pcx -o $work/out-tiny --filename-mask=tiny.bmp")
 echo "tornquil's peak memory converting a 1 x 1 picture: $((baseline / 1024)).$((baseline % 1024 * 10 / 1024)) MB"
 
-labels=(io-floor overlap-floor whole-input tornquil imagemagick graphicsmagick netpbm pillow)
+labels=(io-floor overlap-floor whole-input replace-floor tornquil imagemagick graphicsmagick netpbm pillow)
 status=0
 summary=$work/summary.txt
 : >"$summary"
@@ -83,6 +85,7 @@ for name in photo24 drawing24 photo8 ega4 drawing8; do
     "$floor $in $out/io-floor.bmp $bytes"
     "$floor --overlap $in $out/overlap-floor.bmp $bytes"
     "$floor --whole $in $out/whole-input.bmp $bytes"
+    "$floor --replace $in $out/replace-floor.bmp $bytes"
     "$tornquil -q -i $in -o $out --filename-mask=tornquil.bmp"
     "$imagemagick $in BMP3:$out/imagemagick.bmp"
     "gm convert $in BMP3:$out/graphicsmagick.bmp"
@@ -146,19 +149,21 @@ picture_mb = ((source.width * bpp + 31) // 32 * 4) * source.height / 2**20
 print(f"\n== {name}.pcx: {source.width} x {source.height}, {bpp}-bit picture, "
       f"{os.path.getsize(pcx) / 2**20:.1f} MB -> BMP {bmp_mb:.1f} MB")
 print(f"{'tool':<16}{'median ms':>10}{'cpu ms':>8}{'peak MB':>9}{'x floor':>9}  output")
-floors = {"io-floor", "overlap-floor", "whole-input"}
+floors = {"io-floor", "overlap-floor", "whole-input", "replace-floor"}
 at = {label: i for i, label in enumerate(labels)}
 # The floor is the faster way of reading and writing: one after the other on
 # one thread, or at once on two (which hides the reading of a big input).
 floor_label = min(("io-floor", "overlap-floor"), key=lambda label: times[at[label]])
-floor_ms, whole_ms = times[at[floor_label]], times[at["whole-input"]]
+floor_ms, whole_ms, replace_ms = times[at[floor_label]], times[at["whole-input"]], times[at["replace-floor"]]
 floor_best = min(fastest_runs[at["io-floor"]], fastest_runs[at["overlap-floor"]])
 fail = False
 for label, t, c, m in zip(labels, times, cpu, peaks):
     if label in floors:
         what = "bytes only" + {"whole-input": ", the input loaded whole first (a reference, no floor)",
                                "io-floor": ", the input read in 64 KB pieces, then the output written",
-                               "overlap-floor": ", the input read on a second thread while the output is written"}[label]
+                               "overlap-floor": ", the input read on a second thread while the output is written",
+                               "replace-floor": ", written to a new file that then replaces the old one, as tornquil "
+                                                "writes (a reference, no floor)"}[label]
         if label == floor_label:
             what += " (the floor)"
     else:
@@ -180,7 +185,8 @@ memory_limit = 1.5 * (picture_mb + bmp_mb)
 goals = [(f"tornquil / fastest peer ({fastest}) {mine_ms / fastest_ms:.2f}", mine_ms / fastest_ms <= 0.5, "<= 0.50")]
 if big:
     goals.insert(0, (f"tornquil / floor {mine_ms / floor_ms:.2f} (processor time "
-                     f"{cpu[mine_i] / cpu[at[floor_label]]:.2f}; over the whole-input reference {mine_ms / whole_ms:.2f})",
+                     f"{cpu[mine_i] / cpu[at[floor_label]]:.2f}; over the whole-input reference {mine_ms / whole_ms:.2f}, "
+                     f"over the replacing one {mine_ms / replace_ms:.2f})",
                      mine_ms / floor_ms <= 1.3, "<= 1.30"))
     goals.append((f"peak {mine_mb:.1f} MB vs 1.5 x (picture {picture_mb:.1f} + BMP {bmp_mb:.1f} MB) = "
                   f"{memory_limit:.1f} MB", mine_mb <= memory_limit, "within"))
@@ -194,14 +200,15 @@ for text, met, goal in goals:
     print(f"  {text}: goal {goal} {'met' if met else 'MISSED'}")
 with open(sys.argv[6], "a") as f:
     f.write(f"{name:<10}{floor_ms:>9.1f}{mine_ms:>11.1f}{mine_mb:>9.1f}{memory_limit:>10.1f}"
-            f"{mine_ms / floor_ms:>9.2f}{mine_ms / whole_ms:>10.2f}{mine_ms / fastest_ms:>9.2f}  {fastest} {fastest_ms:.1f}\n")
+            f"{mine_ms / floor_ms:>9.2f}{mine_ms / whole_ms:>10.2f}{mine_ms / replace_ms:>10.2f}{mine_ms / fastest_ms:>9.2f}"
+            f"  {fastest} {fastest_ms:.1f}\n")
 sys.exit(1 if fail else 0)
 PY
 done
 
 echo
 echo "== summary (median ms, peak MB; goals: big pictures x floor <= 1.30, every picture x peer <= 0.50)"
-printf '%-10s%9s%11s%9s%10s%9s%10s%9s  %s\n' picture floor tornquil peak 'mem goal' 'x floor' 'x whole' 'x peer' 'fastest peer'
+printf '%-10s%9s%11s%9s%10s%9s%10s%10s%9s  %s\n' picture floor tornquil peak 'mem goal' 'x floor' 'x whole' 'x replace' 'x peer' 'fastest peer'
 cat "$summary"
 echo "load after: $(uptime | sed 's/.*load average/load average/')"
 if [ "$status" -ne 0 ]; then

@@ -6,7 +6,7 @@
 // A converter that decodes while it writes holds no more than a few rows
 // either, so fresh memory of the picture's size is no part of the floor.
 //
-//   io_floor [--whole | --overlap] INPUT OUTPUT BYTES
+//   io_floor [--whole | --overlap | --replace] INPUT OUTPUT BYTES
 //
 // --overlap reads on a second thread while the output is written (from a
 // buffer of its own), as a converter that decodes on one thread and writes
@@ -17,6 +17,12 @@
 // converter that loads its file first does; that costs the first touch of
 // the input's pages, so a streaming converter can beat it: it is no floor,
 // only a reference.
+//
+// --replace writes a new file beside OUTPUT and renames it over OUTPUT at
+// the end, as a converter must that never leaves a half-written file in the
+// old one's place: the old file then goes only after the new one is
+// written, where truncating it first lets the writes reuse its memory. A
+// reference beside the floor, which truncates.
 //
 // It uses the C library alone and is linked without the C++ one, whose
 // start-up (locales, streams, processor checks) no conversion needs.
@@ -73,8 +79,9 @@ void* ReadAll(void* context) {
 int main(int argc, char** argv) {
   const bool whole = argc == 5 && std::strcmp(argv[1], "--whole") == 0;
   const bool overlap = argc == 5 && std::strcmp(argv[1], "--overlap") == 0;
-  if (argc != 4 && !whole && !overlap) {
-    std::fprintf(stderr, "usage: io_floor [--whole | --overlap] INPUT OUTPUT BYTES\n");
+  const bool replace = argc == 5 && std::strcmp(argv[1], "--replace") == 0;
+  if (argc != 4 && !whole && !overlap && !replace) {
+    std::fprintf(stderr, "usage: io_floor [--whole | --overlap | --replace] INPUT OUTPUT BYTES\n");
     return 2;
   }
   char** args = argv + (argc == 5 ? 2 : 1);
@@ -99,7 +106,10 @@ int main(int argc, char** argv) {
   }
 
   const size_t outSize = std::strtoull(args[2], nullptr, 10);
-  int out = open(args[1], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  char written[4096];
+  if (std::snprintf(written, sizeof written, "%s%s", args[1], replace ? ".new" : "") >= static_cast<int>(sizeof written))
+    return 1;
+  int out = open(written, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) return 1;
   constexpr int kPieces = 64;
   iovec pieces[kPieces];
@@ -120,5 +130,7 @@ int main(int argc, char** argv) {
   if (overlap) pthread_join(reader, nullptr);
   close(in);
   ok = ok && !reading.failed && reading.total == static_cast<size_t>(info.st_size);
-  return close(out) == 0 && ok ? 0 : 1;
+  ok = close(out) == 0 && ok;
+  if (replace) ok = ok && std::rename(written, args[1]) == 0;
+  return ok ? 0 : 1;
 }
