@@ -258,7 +258,6 @@ class PieceRing {
         bytes_(std::max(kRingBytes, pieces_ * rowsPerPiece_ * pitch)),
         memory_(static_cast<std::uint8_t*>(AllocatePixelMemory(bytes_)), &std::free) {}
   explicit operator bool() const { return memory_ != nullptr; }
-
   unsigned Pieces() const { return (height_ + rowsPerPiece_ - 1) / rowsPerPiece_; }
 
   // The decoding side: where row y goes; nullptr when the writer has given up.
