@@ -708,11 +708,17 @@ TQ_BY_LEVEL(Cursor, DecodeRleBulk,
             (out, stop, next, end))
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// Windows whose tokens give at most 64 bytes in all (literals, the short runs
-// of dithered pictures) decoded whole in vector registers, for processors
-// with the byte permutes and compress of AVX-512 VBMI and VBMI2; windows with
+// Blocks of input whose tokens give at most 64 bytes in all (literals, the
+// short runs of dithered pictures) decoded whole in vector registers, for
+// processors with the byte permutes and compress of AVX-512 VBMI and VBMI2;
 // longer runs go the token walk as above.
 namespace vbmi {
+// GCC 12 takes the placeholder its AVX-512 headers use for lanes a result
+// leaves undefined for an uninitialised variable.
+#pragma GCC diagnostic push
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #define TQ_VBMI [[gnu::target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")]]
 
 TQ_VBMI [[gnu::always_inline]] inline __m512i Bytes(int value) { return _mm512_set1_epi8(static_cast<char>(value)); }
@@ -732,28 +738,10 @@ TQ_VBMI [[gnu::always_inline]] inline __m512i Halve(__m512i last, __m512i starts
   return _mm512_mask_mov_epi8(last, _mm512_cmple_epu8_mask(_mm512_permutexvar_epi8(further, starts), iota), further);
 }
 
-// Decodes the window at `next` and returns true, or returns false, having
-// done nothing, when its tokens give more than 64 bytes. Needs 64 bytes of
-// input and of room.
-TQ_VBMI [[gnu::always_inline]] inline bool WindowAtOnce(std::uint8_t*& out, const std::uint8_t*& next, __m512i iota) {
-  const __m512i bytes = _mm512_loadu_si512(next);
-  const std::uint64_t flagged = _mm512_cmpge_epu8_mask(bytes, Bytes(kRunFlag));
-  const std::uint64_t codes = CodesProper(flagged) & ((std::uint64_t{1} << kWalkEnd) - 1);
-  // Tokens start before kWalkEnd; a run code just before it takes its value too.
-  const unsigned taken = kWalkEnd + static_cast<unsigned>(codes >> (kWalkEnd - 1));
-  if (codes == 0) {
-    _mm512_storeu_si512(out, bytes);
-    out += taken;
-    next += taken;
-    return true;
-  }
-  const std::uint64_t values = codes << 1;
-  const std::uint64_t literals = ~(codes | values) & ((std::uint64_t{1} << taken) - 1);
-  // How many output bytes each input byte gives: a literal 1, a code 0, a run's value its count.
-  const __m512i counts = _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(literals, Bytes(1)), values,
-                                              _mm512_and_si512(Up<1>(bytes, iota), Bytes(kRunCountMask)));
-  const auto total = static_cast<unsigned>(_mm512_reduce_add_epi64(_mm512_sad_epu8(counts, _mm512_setzero_si512())));
-  if (total > 64) return false;
+// The output of the input `bytes` whose `counts` (how many bytes each gives:
+// a literal 1, a code 0, a run's value its count, a byte past the block 0)
+// add up to `total`, at most 64.
+TQ_VBMI [[gnu::always_inline]] inline __m512i Expand(__m512i bytes, __m512i counts, unsigned total, __m512i iota) {
   __m512i ends = counts;  // where each byte's output ends: running sums, none above 64
   ends = _mm512_add_epi8(ends, Up<1>(ends, iota));
   ends = _mm512_add_epi8(ends, Up<2>(ends, iota));
@@ -789,10 +777,49 @@ TQ_VBMI [[gnu::always_inline]] inline bool WindowAtOnce(std::uint8_t*& out, cons
     last = Halve<2>(last, starts, iota);
     last = Halve<1>(last, starts, iota);
   }
-  _mm512_storeu_si512(out, _mm512_permutexvar_epi8(last, given));
-  out += total;
-  next += taken;
-  return true;
+  return _mm512_permutexvar_epi8(last, given);
+}
+
+// Input bytes a block decodes. Blocks of a whole window would give more
+// than a window of output too often (half the bytes of a photograph's
+// file are codes); a little less, and a block seldom does.
+constexpr unsigned kBlock = 60;
+constexpr std::uint64_t kInBlock = (std::uint64_t{1} << kBlock) - 1;
+
+// Decodes blocks of kBlock input bytes one after the other while each
+// gives at most 64 bytes (literals, the short runs of dithered pictures) and
+// the line has room; returns where it stopped, at the start of a token. A
+// block always starts where the one before ends, a run code in its last
+// byte taking its value from the next block; so the next block's place never
+// waits for this one's codes to be found, and its load runs ahead.
+TQ_VBMI [[gnu::always_inline]] inline const std::uint8_t* Blocks(std::uint8_t*& out, const std::uint8_t* stop,
+                                                               const std::uint8_t* next, const std::uint8_t* end,
+                                                               __m512i iota) {
+  // Bit 0 set when the block's first byte is the value of the last block's final code.
+  std::uint64_t carried = 0;
+  while (stop - out >= kBulkRoom && end - next >= kBulkInput) {
+    const __m512i bytes = _mm512_loadu_si512(next);
+    const std::uint64_t flagged = _mm512_cmpge_epu8_mask(bytes, Bytes(kRunFlag)) & kInBlock & ~carried;
+    const std::uint64_t codes = CodesProper(flagged) & kInBlock;
+    if ((codes | carried) == 0) {
+      _mm512_storeu_si512(out, bytes);
+      out += kBlock;
+    } else {
+      const std::uint64_t values = (codes << 1 | carried) & kInBlock;
+      // Byte i is input byte i - 1: the code before each value. The byte
+      // before the block is only read when it is one.
+      const __m512i before = _mm512_maskz_loadu_epi8(~std::uint64_t{1} | carried, next - 1);
+      const __m512i counts = _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(~(codes | values) & kInBlock, Bytes(1)),
+                                                  values, _mm512_and_si512(before, Bytes(kRunCountMask)));
+      const auto total = static_cast<unsigned>(_mm512_reduce_add_epi64(_mm512_sad_epu8(counts, _mm512_setzero_si512())));
+      if (total > kWindow) break;
+      _mm512_storeu_si512(out, Expand(bytes, counts, total, iota));
+      out += total;
+    }
+    next += kBlock;
+    carried = codes >> (kBlock - 1);
+  }
+  return next - carried;
 }
 
 TQ_VBMI Cursor DecodeRleBulk(std::uint8_t* out, const std::uint8_t* stop, const std::uint8_t* next,
@@ -802,16 +829,24 @@ TQ_VBMI Cursor DecodeRleBulk(std::uint8_t* out, const std::uint8_t* stop, const 
       22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
       44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
   const __m512i iota = _mm512_load_si512(kIota);
-  while (stop - out >= kBulkRoom && end - next >= kBulkInput) {
-    if (WindowAtOnce(out, next, iota)) continue;
-    const std::uint64_t flagged = _mm512_cmpge_epu8_mask(_mm512_loadu_si512(next), Bytes(kRunFlag));
-    const auto most = static_cast<std::ptrdiff_t>(kLongestRun * static_cast<unsigned>(std::popcount(flagged)));
-    next += stop - out >= kBulkRoom + most ? WalkWindow<false>(out, stop, next, flagged)
-                                           : WalkWindow<true>(out, stop, next, flagged);
+  for (;;) {
+    next = Blocks(out, stop, next, end, iota);
+    if (stop - out < kBulkRoom || end - next < kBulkInput) break;
+    // A block that gives more: its tokens one after another, window after
+    // window while they give much more than a block may.
+    for (;;) {
+      const std::uint8_t* const from = out;
+      const std::uint64_t flagged = _mm512_cmpge_epu8_mask(_mm512_loadu_si512(next), Bytes(kRunFlag));
+      const auto most = static_cast<std::ptrdiff_t>(kLongestRun * static_cast<unsigned>(std::popcount(flagged)));
+      next += stop - out >= kBulkRoom + most ? WalkWindow<false>(out, stop, next, flagged)
+                                             : WalkWindow<true>(out, stop, next, flagged);
+      if (out - from <= 2 * kWindow || stop - out < kBulkRoom || end - next < kBulkInput) break;
+    }
   }
   return {out, next};
 }
 #undef TQ_VBMI
+#pragma GCC diagnostic pop
 }  // namespace vbmi
 #endif
 #undef TQ_BY_LEVEL
