@@ -687,20 +687,22 @@ template <bool CheckRoom>
   return at;
 }
 
+// WalkWindow, where the line surely holds all a window can give (each
+// flagged byte a longest run) without checking room token by token.
+[[gnu::always_inline]] inline std::size_t Walk(std::uint8_t*& out, const std::uint8_t* stop, const std::uint8_t* next,
+                                               std::uint64_t flagged) {
+  const auto most = static_cast<std::ptrdiff_t>(kLongestRun * static_cast<unsigned>(std::popcount(flagged)));
+  return stop - out >= kBulkRoom + most ? WalkWindow<false>(out, stop, next, flagged)
+                                        : WalkWindow<true>(out, stop, next, flagged);
+}
+
 // RLE in bulk while the line has room for the widest stores and the input
 // holds a whole window and more: the run codes of a window are found at
 // once, then each stretch of literals up to the next code is copied whole
-// and each run is one fill of which only its length counts; where the line
-// surely holds all a window can give (each flagged byte a longest run),
-// room is not checked token by token.
+// and each run is one fill of which only its length counts.
 [[gnu::always_inline]] inline Cursor DecodeRleBulkBody(std::uint8_t* out, const std::uint8_t* stop,
                                                        const std::uint8_t* next, const std::uint8_t* end) {
-  while (stop - out >= kBulkRoom && end - next >= kBulkInput) {
-    const std::uint64_t flagged = Flagged(next);
-    const auto most = static_cast<std::ptrdiff_t>(kLongestRun * static_cast<unsigned>(std::popcount(flagged)));
-    next += stop - out >= kBulkRoom + most ? WalkWindow<false>(out, stop, next, flagged)
-                                           : WalkWindow<true>(out, stop, next, flagged);
-  }
+  while (stop - out >= kBulkRoom && end - next >= kBulkInput) next += Walk(out, stop, next, Flagged(next));
   return {out, next};
 }
 TQ_BY_LEVEL(Cursor, DecodeRleBulk,
@@ -836,10 +838,7 @@ TQ_VBMI Cursor DecodeRleBulk(std::uint8_t* out, const std::uint8_t* stop, const 
     // window while they give much more than a block may.
     for (;;) {
       const std::uint8_t* const from = out;
-      const std::uint64_t flagged = _mm512_cmpge_epu8_mask(_mm512_loadu_si512(next), Bytes(kRunFlag));
-      const auto most = static_cast<std::ptrdiff_t>(kLongestRun * static_cast<unsigned>(std::popcount(flagged)));
-      next += stop - out >= kBulkRoom + most ? WalkWindow<false>(out, stop, next, flagged)
-                                             : WalkWindow<true>(out, stop, next, flagged);
+      next += Walk(out, stop, next, _mm512_cmpge_epu8_mask(_mm512_loadu_si512(next), Bytes(kRunFlag)));
       if (out - from <= 2 * kWindow || stop - out < kBulkRoom || end - next < kBulkInput) break;
     }
   }
