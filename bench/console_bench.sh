@@ -11,9 +11,8 @@
 # once on two threads: the faster of the two is the floor. `io_floor --whole`,
 # which holds the whole input first, and `io_floor --replace`, which writes a
 # new file and renames it over the old one as tornquil does, are shown beside
-# as references. Inputs
-# and outputs live on a memory file system (/dev/shm, or $TMPDIR when set), so
-# the disk measures nothing. Every command runs in rounds of three runs, so
+# as references. Inputs and outputs live on a memory file system (/dev/shm, or
+# $TMPDIR when set), so the disk measures nothing. Every command runs in rounds of three runs, so
 # all share the machine's slow and fast spells. Prints, per picture, the
 # median wall time (hyperfine -N, no shell in between), the processor time
 # (user + system, mean: the steadier figure on a busy machine), the peak
